@@ -1,0 +1,11 @@
+# Linked PRIVATE into every target of the project.
+add_library(fennick_warnings INTERFACE)
+target_compile_options(fennick_warnings INTERFACE -Wall -Wextra)
+if(FENNICK_WARNINGS_AS_ERRORS)
+    target_compile_options(fennick_warnings INTERFACE -Werror)
+endif()
+
+if(FENNICK_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()

@@ -1,0 +1,16 @@
+// Test entry point for suites that open windows: one private X server for the whole process.
+#include "support/xvfb_server.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    std::unique_ptr<XvfbServer> server;
+    if (!testing::GTEST_FLAG(list_tests)) {
+        server = std::make_unique<XvfbServer>();
+    }
+    return RUN_ALL_TESTS();
+}
