@@ -1,0 +1,149 @@
+#pragma once
+// Kestrel: a thin render framework over Vulkan for one window and one swapchain.
+// There is one framework instance per process: kstInitFramework once, kstDestroyFramework once.
+// Misuse is reported as a framework error: an ERROR line, glfwTerminate(), std::runtime_error(message).
+// Failing Vulkan calls raise the Vulkan-Hpp error exceptions.
+#include <vulkan/vulkan.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct GLFWwindow;
+
+// ---------------------------------------------------------------------------------------------
+// Lifecycle and swapchain configuration
+// ---------------------------------------------------------------------------------------------
+
+// The number of frames in flight; every per-frame array has this length.
+inline constexpr int KST_CONCURRENT_FRAMES = 1;
+
+// One attachment image of one swapchain image; a null imageHandle means the attachment does not exist.
+struct KstSwapchainImageDetails {
+    VkImage imageHandle = VK_NULL_HANDLE;
+    VkFormat imageFormat = VK_FORMAT_UNDEFINED;
+    VkImageUsageFlags imageUsage = 0;  // VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT marks a depth attachment
+    VkClearValue clearValue = {};
+};
+
+// The attachments of the framebuffer for one swapchain image; also addressable as imageDetails[0..1].
+struct KstSwapchainFramebufferComposition {
+    union {
+        struct {
+            KstSwapchainImageDetails colorAttachmentImageDetails;
+            KstSwapchainImageDetails depthAttachmentImageDetails;
+        };
+        KstSwapchainImageDetails imageDetails[2];
+    };
+    KstSwapchainFramebufferComposition() : colorAttachmentImageDetails{}, depthAttachmentImageDetails{} {}
+};
+
+struct KstSwapchainConfig {
+    VkSwapchainKHR swapchainHandle = VK_NULL_HANDLE;
+    VkExtent2D imageExtent = {0, 0};
+    std::vector<KstSwapchainFramebufferComposition> swapchainImages;  // in acquire-index order
+};
+
+// Sets *count to 1 and returns {"VK_EXT_debug_utils"}; callable at any time.
+const char* const* kstGetRequiredInstanceExtensions(uint32_t* count);
+// Validates the configuration and builds render pass, framebuffers, sync objects, command pool and
+// default pipeline; returns true or raises.
+bool kstInitFramework(VkInstance instance, VkSurfaceKHR surface, VkPhysicalDevice physicalDevice, VkDevice device,
+                      VkQueue queue, const KstSwapchainConfig& config);
+// Waits for the device and destroys what the framework made, except registered buffers, images and pipelines.
+void kstDestroyFramework();
+// The device given to kstInitFramework, or VK_NULL_HANDLE before.
+VkDevice kstGetDevice();
+// The enumerant's name, or its decimal text (in a static buffer the next such call overwrites).
+const char* kstResultToString(VkResult result);
+// The validation-message callback installed by kstInitFramework; prints one line and returns VK_FALSE.
+VKAPI_ATTR VkBool32 VKAPI_CALL kstDebugMessengerCallback(VkDebugUtilsMessageSeverityFlagBitsEXT severity,
+                                                          VkDebugUtilsMessageTypeFlagsEXT types,
+                                                          const VkDebugUtilsMessengerCallbackDataEXT* callbackData,
+                                                          void* userData);
+
+// ---------------------------------------------------------------------------------------------
+// Frame cycle
+// ---------------------------------------------------------------------------------------------
+
+// Waits for the previous frame, acquires the next image; returns the seconds spent.
+double kstWaitForNextSwapchainImage();
+void kstStartRecordingCommands();
+// The command buffer being recorded; raises when none was started.
+VkCommandBuffer kstGetCurrentCommandBuffer();
+void kstEndRecordingCommands();
+void kstPresentCurrentSwapchainImage();
+// The index of the image acquired by the last kstWaitForNextSwapchainImage (0 before).
+uint32_t kstGetCurrentSwapchainImageIndex();
+
+// ---------------------------------------------------------------------------------------------
+// Buffers and images with their own memory
+// ---------------------------------------------------------------------------------------------
+
+// Allocates memory of max(size, requirements.size) from the first type with the largest heap sharing a
+// requested property bit; the caller binds and frees it.
+VkDeviceMemory kstAllocateDeviceMemory(VkDeviceSize size, const VkMemoryRequirements& requirements,
+                                       VkMemoryPropertyFlags properties);
+// A registered host-visible, host-coherent buffer with its own memory.
+VkBuffer kstCreateHostCoherentBufferWithBackingMemory(VkDeviceSize size, VkBufferUsageFlags usage);
+// The same, with usage | TRANSFER_DST, filled with size bytes of data.
+VkBuffer kstCreateHostCoherentBufferFromData(const void* data, VkDeviceSize size, VkBufferUsageFlags usage);
+void kstCopyDataIntoHostCoherentBuffer(VkBuffer buffer, VkDeviceSize offset, const void* data, size_t size);
+void kstCopyDataIntoHostCoherentBuffer(VkBuffer buffer, const void* data, size_t size);
+// Frees the registered memory (warns when there is none) and destroys the buffer.
+void kstDestroyHostCoherentBufferAndItsBackingMemory(VkBuffer buffer);
+// A registered device-local 2D image with a full mip chain; works before kstInitFramework.
+VkImage kstCreateDeviceLocalImageWithBackingMemory(VkPhysicalDevice physicalDevice, VkDevice device, uint32_t width,
+                                                   uint32_t height, VkFormat format, VkImageUsageFlags usage);
+// The same on the framework's devices, with array layers and create flags.
+VkImage kstCreateDeviceLocalImageWithBackingMemory(uint32_t width, uint32_t height, VkFormat format,
+                                                   VkImageUsageFlags usage, uint32_t arrayLayers,
+                                                   VkImageCreateFlags createFlags);
+// Frees the registered memory (warns when there is none) and destroys the image.
+void kstDestroyImageAndItsBackingMemory(VkImage image);
+
+// ---------------------------------------------------------------------------------------------
+// Graphics pipelines compiled from GLSL at run time, with hot reload
+// ---------------------------------------------------------------------------------------------
+
+struct KstGraphicsPipelineConfig {
+    const char* vertexShaderPath = nullptr;    // or the GLSL text itself when built from memory
+    const char* fragmentShaderPath = nullptr;  // likewise
+    std::vector<VkVertexInputBindingDescription> vertexInputBuffers;
+    std::vector<VkVertexInputAttributeDescription> inputAttributeDescriptions;
+    VkPolygonMode polygonDrawMode = VK_POLYGON_MODE_FILL;
+    VkCullModeFlags triangleCullingMode = VK_CULL_MODE_NONE;
+    std::vector<VkDescriptorSetLayoutBinding> descriptorLayout;  // the bindings of set 0
+    bool enableAlphaBlending = false;
+};
+
+// Compiles both stages and builds the pipeline; registers it for hot reload. Raises on compile failure.
+VkPipeline kstCreateGraphicsPipeline(const KstGraphicsPipelineConfig& config, bool shadersFromMemory = false);
+// Destroys the pipeline in use for this handle at once and forgets the handle.
+void kstDestroyGraphicsPipeline(VkPipeline pipeline);
+// Binds the newest pipeline built for this handle.
+void kstCmdBindPipeline(VkCommandBuffer commandBuffer, VkPipelineBindPoint bindPoint, VkPipeline pipeline);
+// Binds the set as set 0 on the current command buffer with the pipeline's layout.
+void kstBindDescriptorSetToPipeline(VkDescriptorSet descriptorSet, VkPipeline pipeline);
+// The layout of the newest pipeline built for this handle; raises for unknown pipelines.
+VkPipelineLayout kstGetLayoutForPipeline(VkPipeline pipeline);
+// Takes over the window's key callback (chaining the previous one); a release of key with exactly
+// these modifier bits reloads every pipeline.
+void kstEnablePipelineHotReloading(GLFWwindow* window, int key, int modifierBits);
+// Recompiles every registered pipeline from its files; failed builds keep the previous pipeline.
+void kstHotReloadPipelines();
+
+// ---------------------------------------------------------------------------------------------
+// DDS images
+// ---------------------------------------------------------------------------------------------
+
+struct KstDdsImageInfo {
+    VkFormat format = VK_FORMAT_UNDEFINED;  // always the sRGB variant of BC1, BC2 or BC3
+    VkExtent2D extent = {0, 0};             // of the requested level, in texels
+};
+
+KstDdsImageInfo kstGetDdsImageInfo(const char* path);
+KstDdsImageInfo kstGetDdsImageLevelInfo(const char* path, uint32_t level);
+// A new host-coherent staging buffer holding one level of one face; the caller destroys it.
+VkBuffer kstLoadDdsImageIntoHostCoherentBuffer(const char* path, uint32_t face, uint32_t level);
+VkBuffer kstLoadDdsImageIntoHostCoherentBuffer(const char* path, uint32_t level);

@@ -1,0 +1,1 @@
+// Filled in as this part of the framework is built.

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Runs every benchmark program in the given folder (make bench); results also go to build/bench-results.
+set -euo pipefail
+bin_dir="$1"
+results="$(dirname "$bin_dir")/bench-results"
+mkdir -p "$results"
+runtime_dir="$(mktemp -d)"; chmod 700 "$runtime_dir"; export XDG_RUNTIME_DIR="$runtime_dir"
+cd "$bin_dir"
+shopt -s nullglob
+for program in ./bench_*; do
+    name="$(basename "$program")"
+    echo "== $name"
+    if [[ -z "${DISPLAY:-}" ]]; then
+        xvfb-run -a -s "-screen 0 1280x1024x24" "$program" --benchmark_out="$results/$name.json" --benchmark_out_format=json
+    else
+        "$program" --benchmark_out="$results/$name.json" --benchmark_out_format=json
+    fi
+done

@@ -1,0 +1,3 @@
+#pragma once
+// MXT: small helpers between the game and the Kestrel framework.
+#include <kestrel.h>

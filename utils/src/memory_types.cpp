@@ -1,0 +1,1 @@
+// Filled in as this part of the MXT layer is built.
