@@ -19,14 +19,16 @@ struct GLFWwindow;
 inline constexpr int KST_CONCURRENT_FRAMES = 1;
 
 // One attachment image of one swapchain image; a null imageHandle means the attachment does not exist.
+// A plain aggregate so that it can share storage with imageDetails below: write {} for all-null details.
 struct KstSwapchainImageDetails {
-    VkImage imageHandle = VK_NULL_HANDLE;
-    VkFormat imageFormat = VK_FORMAT_UNDEFINED;
-    VkImageUsageFlags imageUsage = 0;  // VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT marks a depth attachment
-    VkClearValue clearValue = {};
+    VkImage imageHandle;
+    VkFormat imageFormat;
+    VkImageUsageFlags imageUsage;  // VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT marks a depth attachment
+    VkClearValue clearValue;
 };
 
 // The attachments of the framebuffer for one swapchain image; also addressable as imageDetails[0..1].
+// A new composition has both details all null.
 struct KstSwapchainFramebufferComposition {
     union {
         struct {
@@ -35,8 +37,9 @@ struct KstSwapchainFramebufferComposition {
         };
         KstSwapchainImageDetails imageDetails[2];
     };
-    KstSwapchainFramebufferComposition() : colorAttachmentImageDetails{}, depthAttachmentImageDetails{} {}
+    KstSwapchainFramebufferComposition() : imageDetails{} {}
 };
+static_assert(sizeof(KstSwapchainFramebufferComposition) == 2 * sizeof(KstSwapchainImageDetails));
 
 struct KstSwapchainConfig {
     VkSwapchainKHR swapchainHandle = VK_NULL_HANDLE;
@@ -80,8 +83,8 @@ uint32_t kstGetCurrentSwapchainImageIndex();
 // Buffers and images with their own memory
 // ---------------------------------------------------------------------------------------------
 
-// Allocates memory of max(size, requirements.size) from the first type with the largest heap sharing a
-// requested property bit; the caller binds and frees it.
+// Allocates memory of max(size, requirements.size) from the first type with the largest heap among the
+// allowed types that have every requested property bit; the caller binds and frees it.
 VkDeviceMemory kstAllocateDeviceMemory(VkDeviceSize size, const VkMemoryRequirements& requirements,
                                        VkMemoryPropertyFlags properties);
 // A registered host-visible, host-coherent buffer with its own memory.

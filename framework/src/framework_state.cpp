@@ -1,1 +1,9 @@
-// Filled in as this part of the framework is built.
+#include "framework_state.h"
+
+KstFrameworkState kstState;
+
+void kstRequireInitialized(const char* message) {
+    if (!kstState.initialized) {
+        KST_ERROR(message);
+    }
+}
