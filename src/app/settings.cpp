@@ -1,0 +1,117 @@
+#include "app/settings.h"
+
+#include "core/asset_path.h"
+
+#include <ini.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+namespace {
+std::string lowerCased(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string keyOf(const std::string& section, const std::string& name) {
+    return lowerCased(section) + "=" + lowerCased(name);
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
+
+char* readLine(char* line, int size, void* stream) {
+    return std::fgets(line, size, static_cast<std::FILE*>(stream));
+}
+}  // namespace
+
+SettingsFile::SettingsFile(const std::string& path) {
+    const std::string resolved = findAssetPath(path);
+    OpenFile file(resolved.empty() ? nullptr : std::fopen(resolved.c_str(), "r"));
+    if (file) {
+        error_ = ini_parse_stream(readLine, file.get(), storeValue, this);
+    }
+    if (error_ < 0) {
+        std::cout << "ERROR: Failed to load '" << path << "'. Using default values instead." << std::endl;
+    }
+}
+
+int SettingsFile::storeValue(void* user, const char* section, const char* name, const char* value) {
+    auto* settings = static_cast<SettingsFile*>(user);
+    if (name == nullptr) {
+        return 1;
+    }
+    const auto [entry, isNew] = settings->values_.try_emplace(keyOf(section, name));
+    // Joined even after an empty value, so that no occurrence of the key is lost.
+    if (!isNew) {
+        entry->second += "\n";
+    }
+    entry->second += value != nullptr ? value : "";
+    settings->sections_.insert(section);
+    return 1;
+}
+
+std::string SettingsFile::Get(const std::string& section, const std::string& name,
+                              const std::string& defaultValue) const {
+    const auto found = values_.find(keyOf(section, name));
+    return found != values_.end() ? found->second : defaultValue;
+}
+
+long SettingsFile::GetInteger(const std::string& section, const std::string& name, long defaultValue) const {
+    const std::string text = Get(section, name, "");
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 0);
+    return end > text.c_str() ? value : defaultValue;
+}
+
+double SettingsFile::GetReal(const std::string& section, const std::string& name, double defaultValue) const {
+    const std::string text = Get(section, name, "");
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    return end > text.c_str() ? value : defaultValue;
+}
+
+bool SettingsFile::GetBoolean(const std::string& section, const std::string& name, bool defaultValue) const {
+    const std::string text = lowerCased(Get(section, name, ""));
+    if (text == "true" || text == "yes" || text == "on" || text == "1") {
+        return true;
+    }
+    if (text == "false" || text == "no" || text == "off" || text == "0") {
+        return false;
+    }
+    return defaultValue;
+}
+
+Settings readSettings(const RunOptions& options) {
+    Settings settings;
+    const SettingsFile windowFile(kWindowSettingsPath);
+    settings.window.width = static_cast<int>(windowFile.GetInteger("window", "width", 800));
+    settings.window.height = static_cast<int>(windowFile.GetInteger("window", "height", 800));
+    settings.window.fullscreen = windowFile.GetBoolean("window", "fullscreen", false);
+    settings.window.title = windowFile.Get("window", "title", settings.window.title);
+
+    const SettingsFile cameraFile(options.overrideCameraSettings ? options.cameraSettingsPath : kCameraSettingsPath);
+    settings.camera.fovDegrees = static_cast<float>(cameraFile.GetReal("camera", "fov", 60.0));
+    settings.camera.nearDistance = static_cast<float>(cameraFile.GetReal("camera", "near", 0.1));
+    settings.camera.farDistance = static_cast<float>(cameraFile.GetReal("camera", "far", 100.0));
+    settings.camera.aspectRatio =
+        static_cast<float>(settings.window.width) / static_cast<float>(settings.window.height);
+    settings.camera.yawDegrees = static_cast<float>(cameraFile.GetReal("camera", "yaw", 0.0));
+    settings.camera.pitchDegrees = static_cast<float>(cameraFile.GetReal("camera", "pitch", 0.0));
+
+    const SettingsFile rendererFile(options.overrideRendererSettings ? options.rendererSettingsPath
+                                                                     : kRendererSettingsPath);
+    settings.renderer.wireframe = rendererFile.GetBoolean("renderer", "wireframe", false);
+    settings.renderer.backfaceCulling = rendererFile.GetBoolean("renderer", "backface_culling", false);
+    settings.renderer.normals = rendererFile.GetBoolean("renderer", "normals", false);
+    settings.renderer.texcoords = rendererFile.GetBoolean("renderer", "texcoords", false);
+    settings.renderer.depthtest = rendererFile.GetBoolean("renderer", "depthtest", true);
+    return settings;
+}

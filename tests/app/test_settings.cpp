@@ -1,0 +1,180 @@
+#include "app/settings.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+namespace fs = std::filesystem;
+
+// Settings files of the test's own, written to a private folder and opened by their absolute path.
+class SettingsFolder : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/fennick-settings-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    std::string writeIni(const std::string& name, const std::string& contents) {
+        const fs::path path = folder / name;
+        std::ofstream(path) << contents;
+        return path.string();
+    }
+
+    fs::path folder;
+};
+
+enum class Read { Text, Integer, Real, Boolean };
+
+struct IniCase {
+    const char* what;
+    const char* contents;
+    const char* section;
+    const char* name;
+    Read read;
+    const char* defaultValue;
+    std::string expected;
+};
+
+std::string readAs(const SettingsFile& file, const IniCase& c) {
+    switch (c.read) {
+        case Read::Text: return file.Get(c.section, c.name, c.defaultValue);
+        case Read::Integer: return std::to_string(file.GetInteger(c.section, c.name, std::stol(c.defaultValue)));
+        case Read::Real: return std::to_string(file.GetReal(c.section, c.name, std::stod(c.defaultValue)));
+        case Read::Boolean:
+            return file.GetBoolean(c.section, c.name, std::string(c.defaultValue) == "true") ? "true" : "false";
+    }
+    return "";
+}
+
+TEST_F(SettingsFolder, ValuesAreConvertedByTheirAccessor) {
+    const IniCase cases[] = {
+        {"section and key in any case", "[Window]\nWidth = 1024\n", "window", "width", Read::Integer, "800", "1024"},
+        {"lookup in any case", "[window]\nwidth = 1024\n", "WINDOW", "WIDTH", Read::Integer, "800", "1024"},
+        {"hexadecimal", "[window]\nwidth = 0x400\n", "window", "width", Read::Integer, "800", "1024"},
+        {"leading zero is octal", "[window]\nwidth = 0600\n", "window", "width", Read::Integer, "800", "384"},
+        {"trailing text ignored", "[window]\nwidth = 1024px\n", "window", "width", Read::Integer, "800", "1024"},
+        {"no number", "[window]\nwidth = abc\n", "window", "width", Read::Integer, "800", "800"},
+        {"negative kept", "[window]\nwidth = -5\n", "window", "width", Read::Integer, "800", "-5"},
+        {"absent key", "[window]\nheight = 600\n", "window", "width", Read::Integer, "800", "800"},
+        {"key of another section", "[camera]\nwidth = 600\n", "window", "width", Read::Integer, "800", "800"},
+        {"real", "[camera]\nfov = 75.5\n", "camera", "fov", Read::Real, "60", std::to_string(75.5)},
+        {"real with exponent", "[camera]\nfar = 1e3\n", "camera", "far", Read::Real, "100", std::to_string(1000.0)},
+        {"real not a number", "[camera]\nfov = wide\n", "camera", "fov", Read::Real, "60", std::to_string(60.0)},
+        {"Yes", "[window]\nfullscreen = Yes\n", "window", "fullscreen", Read::Boolean, "false", "true"},
+        {"ON", "[window]\nfullscreen = ON\n", "window", "fullscreen", Read::Boolean, "false", "true"},
+        {"1", "[window]\nfullscreen = 1\n", "window", "fullscreen", Read::Boolean, "false", "true"},
+        {"2 keeps the default", "[window]\nfullscreen = 2\n", "window", "fullscreen", Read::Boolean, "false", "false"},
+        {"off", "[renderer]\ndepthtest = off\n", "renderer", "depthtest", Read::Boolean, "true", "false"},
+        {"No", "[renderer]\ndepthtest = No\n", "renderer", "depthtest", Read::Boolean, "true", "false"},
+        {"empty boolean keeps the default", "[renderer]\ndepthtest =\n", "renderer", "depthtest", Read::Boolean, "true",
+         "true"},
+        {"repeated key joined", "[window]\ntitle = One\ntitle = Two\n", "window", "title", Read::Text, "Fennick",
+         "One\nTwo"},
+        {"repeated key after an empty value", "[window]\ntitle =\ntitle = Two\n", "window", "title", Read::Text,
+         "Fennick", "\nTwo"},
+        {"empty value is not the default", "[window]\ntitle =\n", "window", "title", Read::Text, "Fennick", ""},
+        {"colon separator", "[window]\ntitle: Colon\n", "window", "title", Read::Text, "Fennick", "Colon"},
+        {"comments and inline comments", "; a\n# b\n[window]\ntitle = Game ; note\n", "window", "title", Read::Text,
+         "Fennick", "Game"},
+        {"lines around a malformed one count", "[window]\nwidth = 640\nnot a setting\ntitle = Kept\n", "window", "title",
+         Read::Text, "Fennick", "Kept"},
+        {"line before a malformed one counts", "[window]\nwidth = 640\nnot a setting\n", "window", "width",
+         Read::Integer, "800", "640"},
+    };
+    for (const IniCase& c : cases) {
+        const SettingsFile file(writeIni("case.ini", c.contents));
+        EXPECT_EQ(readAs(file, c), c.expected) << c.what;
+    }
+}
+
+TEST_F(SettingsFolder, ErrorValueIsZeroOrTheFirstBadLine) {
+    EXPECT_EQ(SettingsFile(writeIni("good.ini", "[window]\nwidth = 1\n")).ParseError(), 0);
+    EXPECT_EQ(SettingsFile(writeIni("bad.ini", "[window]\nwidth = 1\nbad\nworse\n")).ParseError(), 3);
+}
+
+TEST_F(SettingsFolder, SectionsAreRecordedAsWritten) {
+    const SettingsFile file(writeIni("sections.ini", "[Window]\nwidth = 1\n[camera]\nfov = 2\n"));
+    EXPECT_THAT(file.Sections(), testing::ElementsAre("Window", "camera"));
+}
+
+TEST_F(SettingsFolder, MissingFileIsReportedOnceWithThePathAsGiven) {
+    const std::string missing = (folder / "missing.ini").string();
+    testing::internal::CaptureStdout();
+    const SettingsFile file(missing);
+    const long width = file.GetInteger("window", "width", 800);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "ERROR: Failed to load '" + missing + "'. Using default values instead.\n");
+    EXPECT_EQ(file.ParseError(), -1);
+    EXPECT_EQ(width, 800);
+}
+
+TEST_F(SettingsFolder, FolderInPlaceOfTheFileIsReportedAsMissing) {
+    fs::create_directory(folder / "window.ini");
+    testing::internal::CaptureStdout();
+    const SettingsFile file((folder / "window.ini").string());
+    EXPECT_THAT(testing::internal::GetCapturedStdout(), testing::StartsWith("ERROR: Failed to load '"));
+    EXPECT_EQ(file.ParseError(), -1);
+}
+
+TEST_F(SettingsFolder, MalformedLineWritesNothing) {
+    testing::internal::CaptureStdout();
+    const SettingsFile file(writeIni("bad.ini", "[window]\nbad\n"));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+// The shipped files must hold exactly the built-in defaults, so that removing them changes nothing.
+TEST(ReadSettings, ShippedFilesHoldTheBuiltInDefaults) {
+    testing::internal::CaptureStdout();
+    const Settings settings = readSettings(RunOptions{});
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    const Settings defaults;
+    EXPECT_EQ(settings.window.width, defaults.window.width);
+    EXPECT_EQ(settings.window.height, defaults.window.height);
+    EXPECT_EQ(settings.window.fullscreen, defaults.window.fullscreen);
+    EXPECT_EQ(settings.window.title, defaults.window.title);
+    EXPECT_FLOAT_EQ(settings.camera.fovDegrees, defaults.camera.fovDegrees);
+    EXPECT_FLOAT_EQ(settings.camera.nearDistance, defaults.camera.nearDistance);
+    EXPECT_FLOAT_EQ(settings.camera.farDistance, defaults.camera.farDistance);
+    EXPECT_FLOAT_EQ(settings.camera.aspectRatio, 1.0f);
+    EXPECT_EQ(settings.renderer.depthtest, defaults.renderer.depthtest);
+    EXPECT_EQ(settings.renderer.wireframe, defaults.renderer.wireframe);
+}
+
+TEST_F(SettingsFolder, OptionsRedirectTheCameraAndRendererFiles) {
+    RunOptions options;
+    options.overrideCameraSettings = true;
+    options.cameraSettingsPath = writeIni("camera.ini", "[camera]\nfov = 45\nnear = 0.5\nfar = 250\nyaw = 10\n");
+    options.overrideRendererSettings = true;
+    options.rendererSettingsPath =
+        writeIni("renderer.ini", "[renderer]\nwireframe = yes\nbackface_culling = on\ndepthtest = off\n");
+    const Settings settings = readSettings(options);
+    EXPECT_FLOAT_EQ(settings.camera.fovDegrees, 45.0f);
+    EXPECT_FLOAT_EQ(settings.camera.nearDistance, 0.5f);
+    EXPECT_FLOAT_EQ(settings.camera.farDistance, 250.0f);
+    EXPECT_FLOAT_EQ(settings.camera.yawDegrees, 10.0f);
+    EXPECT_FLOAT_EQ(settings.camera.pitchDegrees, 0.0f);
+    EXPECT_TRUE(settings.renderer.wireframe);
+    EXPECT_TRUE(settings.renderer.backfaceCulling);
+    EXPECT_FALSE(settings.renderer.normals);
+    EXPECT_FALSE(settings.renderer.depthtest);
+}
+
+TEST_F(SettingsFolder, MissingOverrideGivesTheDefaultsAndOneMessage) {
+    RunOptions options;
+    options.overrideRendererSettings = true;
+    options.rendererSettingsPath = (folder / "gone.ini").string();
+    testing::internal::CaptureStdout();
+    const Settings settings = readSettings(options);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "ERROR: Failed to load '" + options.rendererSettingsPath + "'. Using default values instead.\n");
+    EXPECT_TRUE(settings.renderer.depthtest);
+    EXPECT_FALSE(settings.renderer.wireframe);
+}
+}  // namespace

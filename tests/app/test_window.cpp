@@ -1,0 +1,90 @@
+#include "app/window.h"
+
+#include <GLFW/glfw3.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+namespace {
+using testing::ContainsRegex;
+
+// Every test leaves GLFW terminated, as a finished run does.
+class WindowSystem : public testing::Test {
+protected:
+    void TearDown() override {
+        if (window != nullptr) {
+            glfwDestroyWindow(window);
+        }
+        glfwTerminate();
+    }
+    GLFWwindow* window = nullptr;
+};
+
+TEST_F(WindowSystem, WindowHasTheConfiguredSizeNoClientApiAndCanBeResized) {
+    initWindowSystem();
+    window = createGameWindow(WindowSettings{640, 480, false, "Fennick test"});
+    ASSERT_NE(window, nullptr);
+    int width = 0;
+    int height = 0;
+    glfwGetWindowSize(window, &width, &height);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+    EXPECT_EQ(glfwGetWindowAttrib(window, GLFW_CLIENT_API), GLFW_NO_API);
+    EXPECT_EQ(glfwGetWindowAttrib(window, GLFW_RESIZABLE), GLFW_TRUE);
+    EXPECT_EQ(glfwGetWindowMonitor(window), nullptr);
+}
+
+TEST_F(WindowSystem, FullscreenWindowIsOnThePrimaryMonitor) {
+    initWindowSystem();
+    window = createGameWindow(WindowSettings{640, 480, true, "Fennick test"});
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(glfwGetWindowMonitor(window), glfwGetPrimaryMonitor());
+}
+
+TEST_F(WindowSystem, WindowThatCannotBeCreatedIsFatal) {
+    initWindowSystem();
+    testing::internal::CaptureStdout();
+    try {
+        window = createGameWindow(WindowSettings{0, 480, false, "Fennick test"});
+        testing::internal::GetCapturedStdout();
+        FAIL() << "a window of width 0 was accepted";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "No GLFW window created.");
+    }
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_THAT(output, ContainsRegex("GLFW error [0-9]+: [^\n]+\nERROR:   No GLFW window created\\. \\(in Main at line #[0-9]+\\)\n$"));
+}
+
+// Scoped removal of DISPLAY: GLFW's X11 back end cannot start without it.
+class DisplayHidden {
+public:
+    DisplayHidden() : saved_(std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "") { unsetenv("DISPLAY"); }
+    ~DisplayHidden() {
+        if (!saved_.empty()) {
+            setenv("DISPLAY", saved_.c_str(), 1);
+        }
+    }
+    DisplayHidden(const DisplayHidden&) = delete;
+    DisplayHidden& operator=(const DisplayHidden&) = delete;
+
+private:
+    std::string saved_;
+};
+
+TEST_F(WindowSystem, WindowSystemThatCannotStartIsFatalAndExplained) {
+    const DisplayHidden hidden;
+    testing::internal::CaptureStdout();
+    try {
+        initWindowSystem();
+        testing::internal::GetCapturedStdout();
+        FAIL() << "GLFW started without a display";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Failed to init GLFW");
+    }
+    EXPECT_THAT(testing::internal::GetCapturedStdout(),
+                ContainsRegex("^GLFW error [0-9]+: [^\n]*DISPLAY[^\n]*\n.*ERROR:   Failed to init GLFW \\(in Main at line #[0-9]+\\)\n$"));
+}
+}  // namespace
