@@ -1,0 +1,82 @@
+#include <mxt.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+using testing::ElementsAre;
+using testing::MatchesRegex;
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+TEST(PpmHeader, NamesWidthHeightAndMaximumOnTheirOwnLines) {
+    EXPECT_EQ(mxtMakePpmHeader(800, 800), "P6\n800\n800\n255\n");
+    EXPECT_EQ(mxtMakePpmHeader(1024, 600), "P6\n1024\n600\n255\n");
+}
+
+TEST(PackPpmPixels, OnlyBlueFirstFormatsAreSwizzled) {
+    const struct {
+        VkFormat format;
+        bool blueFirst;
+    } cases[] = {
+        {VK_FORMAT_B8G8R8A8_SRGB, true},   {VK_FORMAT_B8G8R8A8_UNORM, true},  {VK_FORMAT_B8G8R8A8_SNORM, true},
+        {VK_FORMAT_R8G8B8A8_SRGB, false},  {VK_FORMAT_R8G8B8A8_UNORM, false}, {VK_FORMAT_B8G8R8A8_UINT, false},
+        {VK_FORMAT_A8B8G8R8_SRGB_PACK32, false},
+    };
+    const uint8_t texel[] = {10, 20, 30, 255};
+    for (const auto& c : cases) {
+        EXPECT_EQ(mxtIsBlueFirstFormat(c.format), c.blueFirst) << c.format;
+        const auto pixels = mxtPackPpmPixels(texel, 1, 1, 4, mxtIsBlueFirstFormat(c.format));
+        if (c.blueFirst) {
+            EXPECT_THAT(pixels, ElementsAre(30, 20, 10)) << c.format;
+        } else {
+            EXPECT_THAT(pixels, ElementsAre(10, 20, 30)) << c.format;
+        }
+    }
+}
+
+TEST(PackPpmPixels, RowPaddingBeyondTheTexelsIsLeftOut) {
+    // Two rows of two texels with a row pitch of 12: the last 4 bytes of each row are padding (0xEE).
+    const uint8_t texels[] = {
+        1, 2, 3, 0xFF, 4, 5, 6, 0xFF, 0xEE, 0xEE, 0xEE, 0xEE,
+        7, 8, 9, 0xFF, 10, 11, 12, 0xFF, 0xEE, 0xEE, 0xEE, 0xEE,
+    };
+    EXPECT_THAT(mxtPackPpmPixels(texels, 2, 2, 12, false), ElementsAre(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12));
+    EXPECT_THAT(mxtPackPpmPixels(texels, 2, 2, 12, true), ElementsAre(3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10));
+}
+
+TEST(WritePpmFile, ReplacesAnExistingFileWithHeaderAndPixels) {
+    const auto path = std::filesystem::path(testing::TempDir()) / "shot.ppm";
+    std::ofstream(path) << "an older and much longer file that must not leave a tail behind";
+    ASSERT_TRUE(mxtWritePpmFile(path.string(), 2, 1, {1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(readFile(path), std::string("P6\n2\n1\n255\n\x01\x02\x03\x04\x05\x06"));
+    std::filesystem::remove(path);
+}
+
+TEST(WritePpmFile, AFileThatCannotBeWrittenIsReportedAsAnError) {
+    const struct {
+        const char* what;
+        std::string path;
+        const char* expectedLine;
+    } cases[] = {
+        {"a folder that does not exist", "/nonexistent-folder/shot.ppm",
+         "ERROR:   Could not open the screenshot file '/nonexistent-folder/shot\\.ppm' for writing "
+         "\\(in Utils at line #[0-9]+\\)\n"},
+        {"a device that is full", "/dev/full",
+         "ERROR:   Could not write the whole screenshot file '/dev/full' \\(in Utils at line #[0-9]+\\)\n"},
+    };
+    const std::vector<uint8_t> pixels(800 * 800 * 3, 0x7F);
+    for (const auto& c : cases) {
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(mxtWritePpmFile(c.path, 800, 800, pixels)) << c.what;
+        EXPECT_THAT(testing::internal::GetCapturedStdout(), MatchesRegex(c.expectedLine)) << c.what;
+    }
+}
+}  // namespace
