@@ -145,8 +145,11 @@ struct KstDdsImageInfo {
     VkExtent2D extent = {0, 0};             // of the requested level, in texels
 };
 
+// The format and level-0 extent of a BC1, BC2 or BC3 DDS file; raises for unreadable, malformed or other files.
 KstDdsImageInfo kstGetDdsImageInfo(const char* path);
+// The same for one mip level; raises as well when the file has no such level.
 KstDdsImageInfo kstGetDdsImageLevelInfo(const char* path, uint32_t level);
-// A new host-coherent staging buffer holding one level of one face; the caller destroys it.
+// A new host-coherent staging buffer holding one level of one face (of layer 0), usable as transfer source;
+// the caller destroys it. Raises for the reasons above and for a face the file does not have.
 VkBuffer kstLoadDdsImageIntoHostCoherentBuffer(const char* path, uint32_t face, uint32_t level);
 VkBuffer kstLoadDdsImageIntoHostCoherentBuffer(const char* path, uint32_t level);
