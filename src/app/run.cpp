@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include "app/frame_report.h"
+#include "app/vulkan_bootstrap.h"
 #include "app/window.h"
 #include "core/log.h"
 #include "enemy/enemy_controller.h"
@@ -46,8 +47,15 @@ void runGame(const RunOptions& options) {
     GLFWwindow* window = createGameWindow(settings.window);
 
     // Stage 7: Vulkan bootstrap
+    VulkanContext vulkan = bootstrapVulkan(window, static_cast<uint32_t>(settings.window.width),
+                                           static_cast<uint32_t>(settings.window.height));
 
     // Stage 8: framework initialisation
+    if (!kstInitFramework(vulkan.instance, vulkan.surface, vulkan.physicalDevice, vulkan.device, vulkan.queue,
+                          makeSwapchainConfig(vulkan, settings.renderer.depthtest))) {
+        FATAL(kSourceMain, "Failed to init framework");
+    }
+    LOG_INFO(kSourceMain, "Init MXT Framework");
 
     // Stage 9: render resources
 
@@ -63,6 +71,7 @@ void runGame(const RunOptions& options) {
     const FrameStatistics statistics = runFrameLoop(window, enemyControllers, loopOptions);
 
     // Shutdown 1: wait for the device
+    vkDeviceWaitIdle(vulkan.device);
 
     // Shutdown 2: game objects
     destroyGameObjects();
@@ -71,10 +80,13 @@ void runGame(const RunOptions& options) {
     destroyPhysicsWorld();
 
     // Shutdown 4: depth image
+    destroyDepthImage(vulkan);
 
     // Shutdown 5-11: render resources
 
     // Shutdown 12-13: framework, swapchain, device, surface, instance
+    kstDestroyFramework();
+    destroyVulkanContext(vulkan);
 
     // Shutdown 14: window and window system
     glfwDestroyWindow(window);
