@@ -1,0 +1,136 @@
+#include "enemy/lua_binding.h"
+
+#include <cstring>
+#include <exception>
+
+namespace {
+// The message of the error value on top of the stack; numbers count as text, as lua_tostring has it.
+std::string errorMessageOnTop(lua_State* state) {
+    size_t length = 0;
+    const char* text = lua_tolstring(state, -1, &length);
+    return text != nullptr ? std::string(text, length) : std::string(kLuaPanicMessage);
+}
+
+// Runs a protected call of the function below its `argumentCount` arguments and raises its error
+// after the stack has been restored to `top`.
+void callProtected(lua_State* state, int argumentCount, int resultCount, int top) {
+    if (lua_pcall(state, argumentCount, resultCount, 0) != LUA_OK) {
+        std::string message = errorMessageOnTop(state);
+        lua_settop(state, top);
+        throw LuaError(message);
+    }
+}
+
+int raiseFromPanic(lua_State* state) {
+    std::string message = errorMessageOnTop(state);
+    lua_settop(state, 0);
+    throw LuaError(message);
+}
+
+struct HostFunctionBinding {
+    LuaHostFunction function;
+    void* context;
+};
+
+int callHostFunction(lua_State* state) {
+    const auto* binding = static_cast<const HostFunctionBinding*>(lua_touserdata(state, lua_upvalueindex(1)));
+    std::string failure;
+    try {
+        return binding->function(state, binding->context);
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    // Raised outside the handler: Lua's own unwinding must not meet a live C++ exception.
+    lua_pushlstring(state, failure.data(), failure.size());
+    return lua_error(state);
+}
+
+int openLibrariesInside(lua_State* state) {
+    const int count = static_cast<int>(lua_tointeger(state, 1));
+    for (int i = 0; i < count; ++i) {
+        switch (static_cast<LuaLibrary>(lua_tointeger(state, 2 + i))) {
+            case LuaLibrary::Base: luaL_requiref(state, LUA_GNAME, luaopen_base, 1); break;
+            case LuaLibrary::Math: luaL_requiref(state, LUA_MATHLIBNAME, luaopen_math, 1); break;
+            case LuaLibrary::String: luaL_requiref(state, LUA_STRLIBNAME, luaopen_string, 1); break;
+        }
+        lua_pop(state, 1);
+    }
+    return 0;
+}
+
+int setHostFunctionInside(lua_State* state) {
+    const auto* name = static_cast<const char*>(lua_touserdata(state, 1));
+    const auto* source = static_cast<const HostFunctionBinding*>(lua_touserdata(state, 2));
+    auto* binding = static_cast<HostFunctionBinding*>(lua_newuserdatauv(state, sizeof(HostFunctionBinding), 0));
+    *binding = *source;
+    lua_pushcclosure(state, callHostFunction, 1);
+    lua_setglobal(state, name);
+    return 0;
+}
+
+// Looks the global up inside the protected call, so that a metamethod on the globals cannot raise
+// outside one; returns whether it was found.
+int callGlobalInside(lua_State* state) {
+    const auto* name = static_cast<const char*>(lua_touserdata(state, 1));
+    if (lua_getglobal(state, name) == LUA_TNIL) {
+        lua_pushboolean(state, 0);
+        return 1;
+    }
+    lua_replace(state, 1);
+    lua_call(state, lua_gettop(state) - 1, 0);
+    lua_pushboolean(state, 1);
+    return 1;
+}
+}  // namespace
+
+LuaState::LuaState() : state(luaL_newstate()) {
+    if (state == nullptr) {
+        throw LuaError("not enough memory");
+    }
+    lua_atpanic(state, raiseFromPanic);
+}
+
+LuaState::~LuaState() { lua_close(state); }
+
+void openLuaLibraries(lua_State* state, std::initializer_list<LuaLibrary> libraries) {
+    const int top = lua_gettop(state);
+    lua_pushcfunction(state, openLibrariesInside);
+    lua_pushinteger(state, static_cast<lua_Integer>(libraries.size()));
+    for (LuaLibrary library : libraries) {
+        lua_pushinteger(state, static_cast<lua_Integer>(library));
+    }
+    callProtected(state, static_cast<int>(libraries.size()) + 1, 0, top);
+}
+
+void setLuaHostFunction(lua_State* state, const char* name, LuaHostFunction function, void* context) {
+    const int top = lua_gettop(state);
+    HostFunctionBinding binding{function, context};
+    lua_pushcfunction(state, setHostFunctionInside);
+    lua_pushlightuserdata(state, const_cast<char*>(name));
+    lua_pushlightuserdata(state, &binding);
+    callProtected(state, 2, 0, top);
+}
+
+void runLuaFile(lua_State* state, const std::string& path) {
+    const int top = lua_gettop(state);
+    if (luaL_loadfilex(state, path.c_str(), "bt") != LUA_OK) {
+        std::string message = errorMessageOnTop(state);
+        lua_settop(state, top);
+        throw LuaError(message);
+    }
+    callProtected(state, 0, LUA_MULTRET, top);
+    lua_settop(state, top);
+}
+
+bool callLuaGlobal(lua_State* state, const char* name, std::initializer_list<double> arguments) {
+    const int top = lua_gettop(state);
+    lua_pushcfunction(state, callGlobalInside);
+    lua_pushlightuserdata(state, const_cast<char*>(name));
+    for (double argument : arguments) {
+        lua_pushnumber(state, argument);
+    }
+    callProtected(state, static_cast<int>(arguments.size()) + 1, 1, top);
+    const bool found = lua_toboolean(state, -1) != 0;
+    lua_settop(state, top);
+    return found;
+}

@@ -1,0 +1,122 @@
+#include "enemy/lua_binding.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace {
+using testing::MatchesRegex;
+using testing::StartsWith;
+
+// A state with the three libraries and `code` run as its top-level chunk.
+class LuaBinding : public testing::Test {
+protected:
+    void run(const std::string& code) {
+        ASSERT_EQ(luaL_loadstring(lua.get(), code.c_str()), LUA_OK);
+        ASSERT_EQ(lua_pcall(lua.get(), 0, 0, 0), LUA_OK);
+    }
+    void SetUp() override { openLuaLibraries(lua.get(), {LuaLibrary::Base, LuaLibrary::Math, LuaLibrary::String}); }
+
+    // The text of the LuaError that calling the global raises, or "" when it raises none.
+    std::string errorOfCalling(const char* name) {
+        try {
+            callLuaGlobal(lua.get(), name, {1.0, 2.0});
+        } catch (const LuaError& error) {
+            return error.what();
+        }
+        return "";
+    }
+
+    LuaState lua;
+};
+
+TEST_F(LuaBinding, OnlyBaseMathAndStringAreOpen) {
+    run("result = (io == nil and os == nil and table == nil and package == nil and debug == nil "
+        "and coroutine == nil and utf8 == nil and math.sqrt ~= nil and string.format ~= nil and print ~= nil)");
+    lua_getglobal(lua.get(), "result");
+    EXPECT_TRUE(lua_toboolean(lua.get(), -1));
+}
+
+TEST_F(LuaBinding, ErrorsCarryTheLuaMessageAfterAFixedPrefix) {
+    run("function fails() error('boom') end\n"
+        "function fails_with_table() error({}) end\n"
+        "function fails_with_number() error(42) end\n"
+        "not_callable = 5");
+    const struct {
+        const char* name;
+        const char* pattern;
+    } cases[] = {
+        {"fails", "lua: error: .*:1: boom"},
+        {"fails_with_table", "lua: error: An unexpected error occurred and panic has been invoked"},
+        {"fails_with_number", "lua: error: 42"},
+        {"not_callable", "lua: error: attempt to call a number value"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_THAT(errorOfCalling(c.name), MatchesRegex(c.pattern)) << c.name;
+    }
+}
+
+TEST_F(LuaBinding, MissingGlobalIsNotCalled) {
+    EXPECT_FALSE(callLuaGlobal(lua.get(), "Update_enemy", {1.0}));
+}
+
+TEST_F(LuaBinding, CallPassesNumbersAndLeavesTheStackAsItWas) {
+    run("function add(a, b, c) total = a + b + c; return 1, 2, 3 end\n"
+        "function fails() error('boom') end");
+    lua_pushinteger(lua.get(), 7);
+    EXPECT_TRUE(callLuaGlobal(lua.get(), "add", {1.5, 2.0, 3.0}));
+    EXPECT_EQ(lua_gettop(lua.get()), 1);
+    EXPECT_THROW(callLuaGlobal(lua.get(), "fails", {}), LuaError);
+    EXPECT_EQ(lua_gettop(lua.get()), 1);
+    lua_getglobal(lua.get(), "total");
+    EXPECT_DOUBLE_EQ(lua_tonumber(lua.get(), -1), 6.5);
+}
+
+// Errors thrown out of unprotected calls break a state after a few hundred; protected ones do not.
+TEST_F(LuaBinding, ThousandsOfFailingCallsLeaveTheStateHealthy) {
+    run("function fails() error('boom') end\nfunction works(a) result = a end");
+    for (int i = 0; i < 5000; ++i) {
+        ASSERT_THROW(callLuaGlobal(lua.get(), "fails", {}), LuaError);
+    }
+    EXPECT_TRUE(callLuaGlobal(lua.get(), "works", {4.0}));
+    lua_getglobal(lua.get(), "result");
+    EXPECT_DOUBLE_EQ(lua_tonumber(lua.get(), -1), 4.0);
+}
+
+int storeFirstArgument(lua_State* state, void* context) {
+    *static_cast<double*>(context) = lua_tonumber(state, 1);
+    return 0;
+}
+
+int throwFromHost(lua_State*, void*) { throw std::runtime_error("host refused"); }
+
+TEST_F(LuaBinding, HostFunctionReceivesItsContext) {
+    double stored = 0.0;
+    setLuaHostFunction(lua.get(), "store", storeFirstArgument, &stored);
+    run("function go(value) store(value * 2) end");
+    callLuaGlobal(lua.get(), "go", {21.0});
+    EXPECT_DOUBLE_EQ(stored, 42.0);
+}
+
+TEST_F(LuaBinding, HostExceptionBecomesALuaError) {
+    setLuaHostFunction(lua.get(), "refuse", throwFromHost, nullptr);
+    run("function go() refuse() end\n"
+        "function catch() local ok, message = pcall(refuse); caught = message end");
+    EXPECT_EQ(errorOfCalling("go"), "lua: error: host refused");
+    callLuaGlobal(lua.get(), "catch", {});
+    lua_getglobal(lua.get(), "caught");
+    EXPECT_STREQ(lua_tostring(lua.get(), -1), "host refused");
+}
+
+TEST_F(LuaBinding, MissingFileRaisesTheOpenError) {
+    try {
+        runLuaFile(lua.get(), "no/such/file.lua");
+        FAIL() << "no error raised";
+    } catch (const LuaError& error) {
+        EXPECT_THAT(error.what(), StartsWith("lua: error: cannot open no/such/file.lua"));
+    }
+    EXPECT_EQ(lua_gettop(lua.get()), 0);
+}
+}  // namespace
