@@ -1,0 +1,54 @@
+#include "geometry/field_texture.h"
+
+#include "core/pseudo_random.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+struct Color {
+    float r;
+    float g;
+    float b;
+};
+
+constexpr Color kGrassPalette[3] = {{0.1f, 0.3f, 0.05f}, {0.15f, 0.4f, 0.1f}, {0.12f, 0.35f, 0.07f}};
+constexpr Color kLineColor = {1.0f, 1.0f, 1.0f};
+
+float clampUnit(float value) { return std::max(std::min(value, 1.0f), 0.0f); }
+
+// Images too small for a spacing would divide by zero; a spacing of one keeps every pixel defined.
+uint32_t spacing(uint32_t extent, uint32_t divisor) { return std::max(extent / divisor, 1u); }
+}  // namespace
+
+void generateFieldTexture(float* pixels, uint32_t width, uint32_t height) {
+    const uint32_t columnSpacing = spacing(width, 3);
+    const uint32_t hashPeriod = spacing(height, 50);
+    const uint32_t yardLinePeriod = spacing(height, 10);
+
+    // Whether a column holds a side line or a dash is the same for every row.
+    std::vector<bool> sideLineColumns(width);
+    std::vector<bool> dashColumns(width);
+    for (uint32_t j = 0; j < width; ++j) {
+        sideLineColumns[j] = j < 5 || j > width - 5;
+        dashColumns[j] = j % columnSpacing <= 2;
+    }
+
+    float* pixel = pixels;
+    for (uint32_t i = 0; i < height; ++i) {
+        const bool yardLineRow = i % yardLinePeriod < 3;
+        const bool dashRow = i % hashPeriod < 3;
+        for (uint32_t j = 0; j < width; ++j, pixel += 3) {
+            Color color = kLineColor;
+            if (!(yardLineRow || sideLineColumns[j] || (dashRow && dashColumns[j]))) {
+                const Color& grass = kGrassPalette[nextPseudoRandom() % 3];
+                const float noise = static_cast<float>(nextPseudoRandom()) / 32767.0f * 0.2f - 0.1f;
+                color = {clampUnit(grass.r + 0.3f * noise), clampUnit(grass.g + noise),
+                         clampUnit(grass.b + 0.2f * noise)};
+            }
+            pixel[0] = color.r;
+            pixel[1] = color.g;
+            pixel[2] = color.b;
+        }
+    }
+}

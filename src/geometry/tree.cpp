@@ -1,0 +1,203 @@
+#include "geometry/tree.h"
+
+#include "geometry/primitives.h"
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/mat3x3.hpp>
+#include <glm/mat4x4.hpp>
+
+#include <cmath>
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace {
+constexpr int kIterations = 5;
+constexpr float kTurnAngle = 0.7853982f;
+constexpr uint32_t kCylinderSegments = 12;
+constexpr glm::vec3 kBranchColor{0.55f, 0.27f, 0.07f};
+constexpr float kShrinkFactor = 0.7f;
+constexpr uint32_t kLeafSegments = 10;
+constexpr float kLeafRadiusFactor = 15.0f;
+constexpr glm::vec3 kLeafColor{0.0f, 0.6f, 0.0f};
+constexpr float kAxisThreshold = 0.0001f;
+constexpr float kPi = 3.1415927f;
+constexpr glm::vec3 kUp{0.0f, 1.0f, 0.0f};
+
+// A segment carries a leaf when no further segment follows it on its own branch: scanning on from it,
+// the branch's closing ']' or the end of the string comes before a 'B' at the same bracket depth.
+bool segmentHasLeaf(const std::string& commands, std::size_t segmentIndex) {
+    int depth = 0;
+    for (std::size_t k = segmentIndex + 1; k < commands.size(); ++k) {
+        const char command = commands[k];
+        if (command == '[') {
+            ++depth;
+        } else if (command == ']') {
+            if (depth == 0) {
+                return true;
+            }
+            --depth;
+        } else if (command == 'B' && depth == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Segments and leaves repeat the same few sizes, so each size is generated once and reused.
+template <typename Generate>
+const GeometryData& cachedMesh(std::map<std::pair<float, float>, GeometryData>& cache, float a, float b,
+                               Generate generate) {
+    auto found = cache.find({a, b});
+    if (found == cache.end()) {
+        found = cache.emplace(std::pair{a, b}, generate()).first;
+    }
+    return found->second;
+}
+
+void appendIndices(GeometryData& tree, const GeometryData& part, uint32_t base) {
+    for (const uint32_t index : part.indices) {
+        tree.indices.push_back(index + base);
+    }
+}
+
+// Cylinders are built along +Y, so a segment turns +Y onto its direction; straight down has no usable axis
+// from the cross product and turns by pi about Z, the axis of every turn.
+glm::mat4 segmentRotation(glm::vec3 direction) {
+    const glm::vec3 axis(direction.z, 0.0f, -direction.x);
+    if (glm::length(axis) > kAxisThreshold) {
+        const float angle = std::acos(glm::dot(glm::normalize(direction), kUp));
+        return glm::rotate(glm::mat4(1.0f), angle, glm::normalize(axis));
+    }
+    if (direction.y < 0.0f) {
+        return glm::rotate(glm::mat4(1.0f), kPi, glm::vec3(0.0f, 0.0f, 1.0f));
+    }
+    return glm::mat4(1.0f);
+}
+
+void appendSegment(GeometryData& tree, const GeometryData& cylinder, const TurtleState& turtle) {
+    const glm::mat4 rotation = segmentRotation(turtle.direction);
+    const glm::mat4 model = glm::translate(glm::mat4(1.0f), turtle.position) * rotation *
+                            glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, turtle.segmentLength * 0.5f, 0.0f));
+    const glm::mat3 normalMatrix(rotation);
+
+    const auto base = static_cast<uint32_t>(tree.positions.size());
+    for (const glm::vec3& position : cylinder.positions) {
+        tree.positions.push_back(glm::vec3(model * glm::vec4(position, 1.0f)));
+    }
+    for (const glm::vec3& normal : cylinder.normals) {
+        tree.normals.push_back(normalMatrix * normal);
+    }
+    tree.textureCoordinates.insert(tree.textureCoordinates.end(), cylinder.textureCoordinates.begin(),
+                                   cylinder.textureCoordinates.end());
+    tree.colors.insert(tree.colors.end(), cylinder.positions.size(), kBranchColor);
+    appendIndices(tree, cylinder, base);
+}
+
+void appendLeaf(GeometryData& tree, const GeometryData& sphere, glm::vec3 center) {
+    const auto base = static_cast<uint32_t>(tree.positions.size());
+    for (const glm::vec3& position : sphere.positions) {
+        tree.positions.push_back(position + center);
+    }
+    tree.normals.insert(tree.normals.end(), sphere.normals.begin(), sphere.normals.end());
+    tree.textureCoordinates.insert(tree.textureCoordinates.end(), sphere.textureCoordinates.begin(),
+                                   sphere.textureCoordinates.end());
+    tree.colors.insert(tree.colors.end(), sphere.positions.size(), kLeafColor);
+    appendIndices(tree, sphere, base);
+}
+}  // namespace
+
+std::string rewriteLSystem(const std::string& rule) {
+    std::string current = "B";
+    for (int iteration = 0; iteration < kIterations; ++iteration) {
+        std::string next;
+        next.reserve(current.size() * rule.size());
+        for (const char symbol : current) {
+            if (symbol == 'B') {
+                next += rule;
+            } else {
+                next += symbol;
+            }
+        }
+        current = std::move(next);
+    }
+    return current;
+}
+
+GeometryData createLSystemTreeGeometry(std::string rule) {
+    const std::string commands = rewriteLSystem(rule);
+
+    // Deciding the leaves first gives the exact sizes to reserve.
+    std::vector<bool> leaves(commands.size(), false);
+    std::size_t segmentCount = 0;
+    std::size_t leafCount = 0;
+    for (std::size_t k = 0; k < commands.size(); ++k) {
+        if (commands[k] == 'B') {
+            ++segmentCount;
+            leaves[k] = segmentHasLeaf(commands, k);
+            leafCount += leaves[k] ? 1 : 0;
+        }
+    }
+    const std::size_t cylinderVertices = 2 + 4 * kCylinderSegments;
+    const std::size_t leafVertices = 2 + (kLeafSegments - 1) * kLeafSegments;
+    const std::size_t vertexCount = segmentCount * cylinderVertices + leafCount * leafVertices;
+    const std::size_t indexCount = segmentCount * 12 * kCylinderSegments + leafCount * 6 * kLeafSegments *
+                                                                               (kLeafSegments - 1);
+
+    GeometryData tree;
+    tree.positions.reserve(vertexCount);
+    tree.normals.reserve(vertexCount);
+    tree.textureCoordinates.reserve(vertexCount);
+    tree.colors.reserve(vertexCount);
+    tree.indices.reserve(indexCount);
+
+    const glm::mat4 turnLeft = glm::rotate(glm::mat4(1.0f), kTurnAngle, glm::vec3(0.0f, 0.0f, 1.0f));
+    const glm::mat4 turnRight = glm::rotate(glm::mat4(1.0f), -kTurnAngle, glm::vec3(0.0f, 0.0f, 1.0f));
+    std::map<std::pair<float, float>, GeometryData> cylinders;
+    std::map<std::pair<float, float>, GeometryData> spheres;
+
+    TurtleState turtle;
+    std::vector<TurtleState> stack;
+    for (std::size_t k = 0; k < commands.size(); ++k) {
+        switch (commands[k]) {
+            case '+':
+                turtle.direction = glm::normalize(glm::vec3(turnLeft * glm::vec4(turtle.direction, 0.0f)));
+                break;
+            case '-':
+                turtle.direction = glm::normalize(glm::vec3(turnRight * glm::vec4(turtle.direction, 0.0f)));
+                break;
+            case '[':
+                stack.push_back(turtle);
+                break;
+            case ']':
+                // An unmatched ']' leaves the turtle where it is.
+                if (!stack.empty()) {
+                    turtle = stack.back();
+                    stack.pop_back();
+                }
+                break;
+            case 'B': {
+                const GeometryData& cylinder =
+                    cachedMesh(cylinders, turtle.segmentLength, turtle.segmentRadius, [&turtle] {
+                        return createCylinderGeometry(kCylinderSegments, turtle.segmentLength, turtle.segmentRadius);
+                    });
+                appendSegment(tree, cylinder, turtle);
+                turtle.position += turtle.direction * turtle.segmentLength;
+                turtle.segmentLength *= kShrinkFactor;
+                turtle.segmentRadius *= kShrinkFactor;
+                if (leaves[k]) {
+                    const float leafRadius = turtle.segmentRadius * kLeafRadiusFactor;
+                    const GeometryData& sphere = cachedMesh(spheres, leafRadius, 0.0f, [leafRadius] {
+                        return createSphereGeometry(kLeafSegments, kLeafSegments, leafRadius);
+                    });
+                    appendLeaf(tree, sphere, turtle.position);
+                }
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    return tree;
+}

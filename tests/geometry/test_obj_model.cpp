@@ -1,0 +1,111 @@
+#include "geometry/obj_model.h"
+
+#include "geometry/vector_expectations.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace {
+using testing::Each;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+std::string fixture(const std::string& name) { return std::string(FENNICK_TEST_DATA_DIR) + "/obj/" + name; }
+
+std::string loadError(const std::string& path) {
+    try {
+        loadObjGeometry(path, false);
+    } catch (const std::runtime_error& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+TEST(LoadObjGeometry, TriangleCornersBecomeVerticesWithFlippedV) {
+    const GeometryData mesh = loadObjGeometry(fixture("triangle_uv.obj"), false);
+    ASSERT_EQ(mesh.positions.size(), 3u);
+    EXPECT_THAT(mesh.indices, ElementsAre(0, 1, 2));
+    EXPECT_TRUE(vectorsNear(mesh.positions[1], {1.0f, 0.0f, 0.0f}));
+    EXPECT_TRUE(vectorsNear(mesh.textureCoordinates[0], {0.0f, 1.0f}));
+    EXPECT_TRUE(vectorsNear(mesh.textureCoordinates[1], {1.0f, 0.25f}));
+    EXPECT_TRUE(vectorsNear(mesh.textureCoordinates[2], {0.0f, 0.0f}));
+    EXPECT_THAT(mesh.normals, Each(glm::vec3(0.0f)));
+    EXPECT_THAT(mesh.colors, Each(glm::vec3(1.0f)));
+}
+
+TEST(LoadObjGeometry, MissingNormalsAndTextureCoordinatesStayZero) {
+    const GeometryData mesh = loadObjGeometry(fixture("no_normals_no_uv.obj"), false);
+    ASSERT_EQ(mesh.positions.size(), 3u);
+    EXPECT_TRUE(vectorsNear(mesh.positions[2], {7.0f, 8.0f, 9.0f}));
+    EXPECT_THAT(mesh.normals, Each(glm::vec3(0.0f)));
+    EXPECT_THAT(mesh.textureCoordinates, Each(glm::vec2(0.0f)));
+}
+
+TEST(LoadObjGeometry, SharedCornersAreNotMerged) {
+    const GeometryData mesh = loadObjGeometry(fixture("shared_edge.obj"), false);
+    ASSERT_EQ(mesh.positions.size(), 6u);
+    EXPECT_THAT(mesh.indices, ElementsAre(0, 1, 2, 3, 4, 5));
+    EXPECT_TRUE(vectorsNear(mesh.positions[3], {0.0f, 1.0f, 0.0f}));
+    EXPECT_TRUE(vectorsNear(mesh.positions[5], {1.0f, 1.0f, 0.0f}));
+    EXPECT_THAT(mesh.normals, Each(glm::vec3(0.0f, 0.0f, 1.0f)));
+}
+
+TEST(LoadObjGeometry, QuadIsSplitIntoTwoTriangles) {
+    const GeometryData mesh = loadObjGeometry(fixture("quad.obj"), false);
+    EXPECT_EQ(mesh.positions.size(), 6u);
+    EXPECT_THAT(mesh.indices, ElementsAre(0, 1, 2, 3, 4, 5));
+    EXPECT_EQ(mesh.normals.size(), 6u);
+    EXPECT_EQ(mesh.textureCoordinates.size(), 6u);
+    EXPECT_EQ(mesh.colors.size(), 6u);
+}
+
+TEST(LoadObjGeometry, ShapesFollowEachOtherInFileOrder) {
+    const GeometryData mesh = loadObjGeometry(fixture("two_shapes.obj"), false);
+    ASSERT_EQ(mesh.positions.size(), 6u);
+    EXPECT_TRUE(vectorsNear(mesh.positions[3], {5.0f, 0.0f, 0.0f}));
+    EXPECT_THAT(mesh.indices, ElementsAre(0, 1, 2, 3, 4, 5));
+}
+
+TEST(LoadObjGeometry, VertexColoursComeFromTheFileUnlessZeroed) {
+    const GeometryData colored = loadObjGeometry(fixture("vertex_colors.obj"), false);
+    EXPECT_THAT(colored.colors, ElementsAre(glm::vec3(1.0f, 0.0f, 0.0f), glm::vec3(0.0f, 1.0f, 0.0f),
+                                            glm::vec3(0.0f, 0.0f, 1.0f)));
+    const GeometryData zeroed = loadObjGeometry(fixture("vertex_colors.obj"), true);
+    EXPECT_THAT(zeroed.colors, ElementsAre(glm::vec3(0.0f), glm::vec3(0.0f), glm::vec3(0.0f)));
+}
+
+// The library only warns about such faces; reading through them would run past its arrays.
+TEST(LoadObjGeometry, FaceReferringToAMissingElementIsALoadError) {
+    const struct {
+        const char* file;
+        const char* message;
+    } cases[] = {
+        {"missing_position.obj", "has a face that refers to position 4, but the file has 3"},
+        {"missing_relative_position.obj", "has a face with a relative position index that reaches before the first of its 3"},
+        {"missing_normal.obj", "has a face that refers to normal 2, but the file has 1"},
+        {"missing_texture_coordinate.obj", "has a face that refers to texture coordinate 3, but the file has 2"},
+        {"missing_position_in_pentagon.obj", "has a face that refers to position 9, but the file has 4"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(loadError(fixture(c.file)), "OBJ file " + fixture(c.file) + " " + c.message);
+    }
+}
+
+TEST(LoadObjGeometry, UnreadableFileFailsWithTheLibrarysText) {
+    EXPECT_EQ(loadError(fixture("does_not_exist.obj")), "Cannot open file [" + fixture("does_not_exist.obj") + "]\n");
+    EXPECT_THAT(loadError(fixture("unparsable_face.obj")), HasSubstr("Failed parse `f' line"));
+}
+
+// Nothing to draw is not a load error; the upload refuses the empty mesh later.
+TEST(LoadObjGeometry, FilesWithoutCompleteFacesGiveAnEmptyMesh) {
+    for (const char* file : {"empty.obj", "truncated.obj"}) {
+        SCOPED_TRACE(file);
+        const GeometryData mesh = loadObjGeometry(fixture(file), false);
+        EXPECT_TRUE(mesh.positions.empty());
+        EXPECT_TRUE(mesh.indices.empty());
+    }
+}
+}  // namespace
