@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -76,13 +75,9 @@ inline std::vector<std::byte> makeDdsFile(const DdsFileDescription& description)
 
 inline std::vector<std::byte> readDdsTestFile(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        throw std::runtime_error("Cannot open test file " + path.string());
-    }
-    std::vector<char> text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    std::vector<std::byte> bytes(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        bytes[i] = static_cast<std::byte>(text[i]);
+    std::vector<std::byte> bytes(file ? std::filesystem::file_size(path) : 0);
+    if (!file || !file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+        throw std::runtime_error("Cannot read test file " + path.string());
     }
     return bytes;
 }
