@@ -3,6 +3,7 @@
 #include "core/pseudo_random.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
 namespace {
@@ -27,22 +28,36 @@ void generateFieldTexture(float* pixels, uint32_t width, uint32_t height) {
     const uint32_t yardLinePeriod = spacing(height, 10);
 
     // Whether a column holds a side line or a dash is the same for every row.
-    std::vector<bool> sideLineColumns(width);
-    std::vector<bool> dashColumns(width);
+    std::vector<uint8_t> sideLineColumns(width);
+    std::vector<uint8_t> dashColumns(width);
     for (uint32_t j = 0; j < width; ++j) {
         sideLineColumns[j] = j < 5 || j > width - 5;
         dashColumns[j] = j % columnSpacing <= 2;
     }
 
+    // A row's draws are taken first in one tight loop; the colours are computed from them afterwards.
+    std::vector<uint8_t> grassColumns(width);
+    std::vector<int> draws(2 * static_cast<std::size_t>(width));
     float* pixel = pixels;
     for (uint32_t i = 0; i < height; ++i) {
         const bool yardLineRow = i % yardLinePeriod < 3;
         const bool dashRow = i % hashPeriod < 3;
+        std::size_t drawCount = 0;
+        for (uint32_t j = 0; j < width; ++j) {
+            grassColumns[j] = !(yardLineRow || sideLineColumns[j] || (dashRow && dashColumns[j]));
+            if (grassColumns[j]) {
+                draws[drawCount++] = nextPseudoRandom();
+                draws[drawCount++] = nextPseudoRandom();
+            }
+        }
+
+        const int* draw = draws.data();
         for (uint32_t j = 0; j < width; ++j, pixel += 3) {
             Color color = kLineColor;
-            if (!(yardLineRow || sideLineColumns[j] || (dashRow && dashColumns[j]))) {
-                const Color& grass = kGrassPalette[nextPseudoRandom() % 3];
-                const float noise = static_cast<float>(nextPseudoRandom()) / 32767.0f * 0.2f - 0.1f;
+            if (grassColumns[j]) {
+                const Color& grass = kGrassPalette[draw[0] % 3];
+                const float noise = static_cast<float>(draw[1]) / 32767.0f * 0.2f - 0.1f;
+                draw += 2;
                 color = {clampUnit(grass.r + 0.3f * noise), clampUnit(grass.g + noise),
                          clampUnit(grass.b + 0.2f * noise)};
             }

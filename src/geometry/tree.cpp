@@ -56,10 +56,22 @@ const GeometryData& cachedMesh(std::map<std::pair<float, float>, GeometryData>& 
     return found->second;
 }
 
-void appendIndices(GeometryData& tree, const GeometryData& part, uint32_t base) {
+// Grows every array of the tree by the part's vertex count and returns the index of its first new vertex.
+uint32_t growVertices(GeometryData& tree, const GeometryData& part, glm::vec3 color) {
+    const std::size_t base = tree.positions.size();
+    const std::size_t count = part.positions.size();
+    tree.positions.resize(base + count);
+    tree.normals.resize(base + count);
+    tree.textureCoordinates.insert(tree.textureCoordinates.end(), part.textureCoordinates.begin(),
+                                   part.textureCoordinates.end());
+    tree.colors.insert(tree.colors.end(), count, color);
+    const std::size_t firstIndex = tree.indices.size();
+    tree.indices.resize(firstIndex + part.indices.size());
+    uint32_t* indices = tree.indices.data() + firstIndex;
     for (const uint32_t index : part.indices) {
-        tree.indices.push_back(index + base);
+        *indices++ = index + static_cast<uint32_t>(base);
     }
+    return static_cast<uint32_t>(base);
 }
 
 // Cylinders are built along +Y, so a segment turns +Y onto its direction; straight down has no usable axis
@@ -82,29 +94,23 @@ void appendSegment(GeometryData& tree, const GeometryData& cylinder, const Turtl
                             glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, turtle.segmentLength * 0.5f, 0.0f));
     const glm::mat3 normalMatrix(rotation);
 
-    const auto base = static_cast<uint32_t>(tree.positions.size());
-    for (const glm::vec3& position : cylinder.positions) {
-        tree.positions.push_back(glm::vec3(model * glm::vec4(position, 1.0f)));
+    const uint32_t base = growVertices(tree, cylinder, kBranchColor);
+    glm::vec3* positions = tree.positions.data() + base;
+    glm::vec3* normals = tree.normals.data() + base;
+    for (std::size_t i = 0; i < cylinder.positions.size(); ++i) {
+        positions[i] = glm::vec3(model * glm::vec4(cylinder.positions[i], 1.0f));
+        normals[i] = normalMatrix * cylinder.normals[i];
     }
-    for (const glm::vec3& normal : cylinder.normals) {
-        tree.normals.push_back(normalMatrix * normal);
-    }
-    tree.textureCoordinates.insert(tree.textureCoordinates.end(), cylinder.textureCoordinates.begin(),
-                                   cylinder.textureCoordinates.end());
-    tree.colors.insert(tree.colors.end(), cylinder.positions.size(), kBranchColor);
-    appendIndices(tree, cylinder, base);
 }
 
 void appendLeaf(GeometryData& tree, const GeometryData& sphere, glm::vec3 center) {
-    const auto base = static_cast<uint32_t>(tree.positions.size());
-    for (const glm::vec3& position : sphere.positions) {
-        tree.positions.push_back(position + center);
+    const uint32_t base = growVertices(tree, sphere, kLeafColor);
+    glm::vec3* positions = tree.positions.data() + base;
+    glm::vec3* normals = tree.normals.data() + base;
+    for (std::size_t i = 0; i < sphere.positions.size(); ++i) {
+        positions[i] = sphere.positions[i] + center;
+        normals[i] = sphere.normals[i];
     }
-    tree.normals.insert(tree.normals.end(), sphere.normals.begin(), sphere.normals.end());
-    tree.textureCoordinates.insert(tree.textureCoordinates.end(), sphere.textureCoordinates.begin(),
-                                   sphere.textureCoordinates.end());
-    tree.colors.insert(tree.colors.end(), sphere.positions.size(), kLeafColor);
-    appendIndices(tree, sphere, base);
 }
 }  // namespace
 
