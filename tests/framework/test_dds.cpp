@@ -1,10 +1,12 @@
 #include "framework/dds_test_files.h"
+#include "vulkan_test_fixture.h"
 
 #include <kestrel.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -177,5 +179,144 @@ TEST_F(WrittenDdsFiles, AFolderOrAnEmptyFileRaisesTheLoadError) {
         EXPECT_EQ(captureFailure([&] { kstGetDdsImageInfo(path.c_str()); }).message,
                   "Unable to load DDS image file from path[" + path + "]");
     }
+}
+// Staging buffers on lavapipe, with the validation layer watching. Offscreen targets, because a framework
+// error shuts GLFW down under a real swapchain.
+class DdsStagingBuffers : public VulkanTest {
+protected:
+    void SetUp() override {
+        VulkanTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        RenderTargetOptions options;
+        options.kind = TargetKind::Offscreen;
+        options.withDepth = false;
+        createRenderTargets(options);
+        ASSERT_TRUE(initFramework());
+    }
+
+    // What the buffer's memory holds, over the size it was created with.
+    std::vector<std::byte> contentsOf(VkBuffer buffer) {
+        const KstBackingMemory& backing = kstState.bufferRegistry.at(buffer);
+        std::vector<std::byte> bytes(backing.resourceSize);
+        const void* mapped = device.mapMemory(backing.memory.get(), 0, backing.resourceSize);
+        std::memcpy(bytes.data(), mapped, bytes.size());
+        device.unmapMemory(backing.memory.get());
+        return bytes;
+    }
+
+    static std::vector<std::byte> fileBytes(const std::vector<std::byte>& file, size_t offset, size_t size) {
+        return {file.begin() + static_cast<std::ptrdiff_t>(offset),
+                file.begin() + static_cast<std::ptrdiff_t>(offset + size)};
+    }
+};
+
+// Level 3 is 32x16 texels, 8x4 blocks of 8 bytes, after levels of 16384, 4096 and 1024 bytes.
+TEST_F(DdsStagingBuffers, LevelThreeOfA256By128Bc1FileIsItsTwoHundredFiftySixBytes) {
+    const std::string path = fixturePath("bc1_256x128_mips.dds");
+    VkBuffer buffer = VK_NULL_HANDLE;
+    std::string output;
+    {
+        const StdoutCapture capture;
+        buffer = kstLoadDdsImageIntoHostCoherentBuffer(path.c_str(), 3);
+        output = capture.text();
+    }
+    EXPECT_EQ(linesMatching(output, kestrelLinePattern("LOG:     ", "Loading DDS image file from path[" + path + "]..."))
+                  .size(),
+              1u)
+        << output;
+    const auto contents = contentsOf(buffer);
+    EXPECT_EQ(contents.size(), 256u);
+    EXPECT_EQ(contents, fileBytes(readDdsTestFile(path), 128 + 16384 + 4096 + 1024, 256));
+    kstDestroyHostCoherentBufferAndItsBackingMemory(buffer);
+}
+
+// Each face holds 128 + 32 + 8 + 8 + 8 bytes; face and level pick their own part of the file.
+TEST_F(DdsStagingBuffers, EveryFaceAndLevelOfACubeMapHoldsItsOwnBytes) {
+    const std::string path = fixturePath("cube_bc1_16x16_mips.dds");
+    const auto file = readDdsTestFile(path);
+    const size_t levelOffsets[] = {0, 128, 160, 168, 176};
+    const size_t levelSizes[] = {128, 32, 8, 8, 8};
+    const StdoutCapture quiet;
+    for (uint32_t face = 0; face < 6; ++face) {
+        for (uint32_t level = 0; level < 5; ++level) {
+            SCOPED_TRACE("face " + std::to_string(face) + " level " + std::to_string(level));
+            const VkBuffer buffer = kstLoadDdsImageIntoHostCoherentBuffer(path.c_str(), face, level);
+            EXPECT_EQ(contentsOf(buffer), fileBytes(file, 128 + face * 184 + levelOffsets[level], levelSizes[level]));
+            kstDestroyHostCoherentBufferAndItsBackingMemory(buffer);
+        }
+    }
+}
+
+TEST_F(DdsStagingBuffers, AFaceTheFileDoesNotHaveRaisesTheFaceErrorAndMakesNoBuffer) {
+    const std::string path = fixturePath("bc1_256x128_mips.dds");
+    const size_t registered = kstState.bufferRegistry.size();
+    const CapturedFailure failure =
+        captureFailure([&] { kstLoadDdsImageIntoHostCoherentBuffer(path.c_str(), 1, 0); });
+    EXPECT_EQ(failure.message, "The specified face[1] is not available in the DDS image file at path[" + path + "].");
+    EXPECT_EQ(linesMatching(failure.output, kestrelLinePattern("ERROR:   ", failure.message)).size(), 1u);
+    EXPECT_EQ(kstState.bufferRegistry.size(), registered);
+}
+
+TEST_F(DdsStagingBuffers, LoadErrorsComeAfterTheProgressLine) {
+    const std::string path = fixturePath("bc2_64x64_nomips.dds");
+    const CapturedFailure failure = captureFailure([&] { kstLoadDdsImageIntoHostCoherentBuffer(path.c_str(), 1); });
+    EXPECT_THAT(failure.message, testing::StartsWith("The specificed level[1] is not available"));
+    EXPECT_THAT(failure.output, MatchesRegex("LOG:     Loading DDS image file from path\\[.*\\]\\.\\.\\. \\(in Kestrel "
+                                             "at line #[0-9]+\\)\nERROR:   The specificed level.*\n"));
+}
+
+// The way the game uses the buffers: copy every level into a BC1 sRGB image, then read level 3 back.
+TEST_F(DdsStagingBuffers, BuffersFillEveryLevelOfACompressedImage) {
+    const std::string path = fixturePath("bc1_256x128_mips.dds");
+    const KstDdsImageInfo info = kstGetDdsImageInfo(path.c_str());
+    const VkImage image = kstCreateDeviceLocalImageWithBackingMemory(
+        info.extent.width, info.extent.height, info.format,
+        VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT, 1, 0);
+    const VkBuffer readback = kstCreateHostCoherentBufferWithBackingMemory(256, VK_BUFFER_USAGE_TRANSFER_DST_BIT);
+    std::vector<VkBuffer> staging;
+    const StdoutCapture quiet;
+    for (uint32_t level = 0; level < 9; ++level) {
+        staging.push_back(kstLoadDdsImageIntoHostCoherentBuffer(path.c_str(), level));
+    }
+
+    const vk::UniqueCommandPool pool = device.createCommandPoolUnique({vk::CommandPoolCreateFlagBits::eTransient, 0});
+    const vk::CommandBuffer commands =
+        device.allocateCommandBuffers({pool.get(), vk::CommandBufferLevel::ePrimary, 1}).front();
+    commands.begin(vk::CommandBufferBeginInfo(vk::CommandBufferUsageFlagBits::eOneTimeSubmit));
+    const vk::ImageSubresourceRange allLevels(vk::ImageAspectFlagBits::eColor, 0, 9, 0, 1);
+    commands.pipelineBarrier(vk::PipelineStageFlagBits::eTopOfPipe, vk::PipelineStageFlagBits::eTransfer, {}, {}, {},
+                             vk::ImageMemoryBarrier({}, vk::AccessFlagBits::eTransferWrite, vk::ImageLayout::eUndefined,
+                                                    vk::ImageLayout::eTransferDstOptimal, VK_QUEUE_FAMILY_IGNORED,
+                                                    VK_QUEUE_FAMILY_IGNORED, image, allLevels));
+    for (uint32_t level = 0; level < 9; ++level) {
+        const KstDdsImageInfo levelInfo = kstGetDdsImageLevelInfo(path.c_str(), level);
+        commands.copyBufferToImage(
+            staging[level], image, vk::ImageLayout::eTransferDstOptimal,
+            vk::BufferImageCopy(0, 0, 0, {vk::ImageAspectFlagBits::eColor, level, 0, 1}, {0, 0, 0},
+                                {levelInfo.extent.width, levelInfo.extent.height, 1}));
+    }
+    commands.pipelineBarrier(vk::PipelineStageFlagBits::eTransfer, vk::PipelineStageFlagBits::eTransfer, {}, {}, {},
+                             vk::ImageMemoryBarrier(vk::AccessFlagBits::eTransferWrite,
+                                                    vk::AccessFlagBits::eTransferRead,
+                                                    vk::ImageLayout::eTransferDstOptimal,
+                                                    vk::ImageLayout::eTransferSrcOptimal, VK_QUEUE_FAMILY_IGNORED,
+                                                    VK_QUEUE_FAMILY_IGNORED, image, allLevels));
+    commands.copyImageToBuffer(image, vk::ImageLayout::eTransferSrcOptimal, readback,
+                               vk::BufferImageCopy(0, 0, 0, {vk::ImageAspectFlagBits::eColor, 3, 0, 1}, {0, 0, 0},
+                                                   {32, 16, 1}));
+    commands.pipelineBarrier(vk::PipelineStageFlagBits::eTransfer, vk::PipelineStageFlagBits::eHost, {},
+                             vk::MemoryBarrier(vk::AccessFlagBits::eTransferWrite, vk::AccessFlagBits::eHostRead), {},
+                             {});
+    commands.end();
+    const vk::UniqueFence done = device.createFenceUnique({});
+    queue.submit(vk::SubmitInfo({}, {}, commands), done.get());
+    ASSERT_EQ(device.waitForFences(done.get(), VK_TRUE, UINT64_MAX), vk::Result::eSuccess);
+
+    EXPECT_EQ(contentsOf(readback), contentsOf(staging[3]));
+    for (const VkBuffer buffer : staging) {
+        kstDestroyHostCoherentBufferAndItsBackingMemory(buffer);
+    }
+    kstDestroyHostCoherentBufferAndItsBackingMemory(readback);
+    kstDestroyImageAndItsBackingMemory(image);
 }
 }  // namespace

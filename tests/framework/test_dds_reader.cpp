@@ -198,7 +198,7 @@ TEST(ParseDdsImage, RejectsHeadersThatDoNotDescribeA2dImageOfAKnownFormat) {
     EXPECT_FALSE(parseDdsImage(bytes).has_value());
 }
 
-// Sizes that overflow 64 bits must not wrap around to something that fits in a small file.
+// Sizes that overflow 64 bits must not wrap around to something that fits in a small file (here: zero).
 TEST(ParseDdsImage, RejectsHugeSizesInASmallFile) {
     constexpr uint32_t kMax = std::numeric_limits<uint32_t>::max();
     const struct {
@@ -206,20 +206,15 @@ TEST(ParseDdsImage, RejectsHugeSizesInASmallFile) {
         DdsFileDescription description;
     } cases[] = {
         {"largest BC1", {.width = kMax, .height = kMax, .mipMapCount = 32}},
-        {"largest RGBA",
-         {.width = kMax,
-          .height = kMax,
+        {"RGBA level of exactly 2^64 bytes",
+         {.width = 1u << 31,
+          .height = 1u << 31,
           .pixelFormatFlags = kDdsRgbFlag,
           .fourCc = "",
           .rgbBitCount = 32,
           .masks = {0xFF, 0xFF00, 0xFF0000, 0xFF000000}}},
-        {"largest BC3 array of cubes",
-         {.width = 1u << 31,
-          .height = 1u << 31,
-          .fourCc = "DX10",
-          .dxgiFormat = 77,
-          .miscFlag = 0x4,
-          .arraySize = kMax}},
+        {"BC1 array of exactly 2^64 bytes",
+         {.width = 1u << 17, .height = 1u << 17, .fourCc = "DX10", .dxgiFormat = 71, .arraySize = 1u << 31}},
         {"four billion layers of one block", {.fourCc = "DX10", .arraySize = kMax, .pixelByteCount = 64}},
     };
     for (const auto& c : cases) {
