@@ -1,1 +1,117 @@
-// Filled in as this part of the framework is built.
+// The per-frame cycle: wait and acquire, record inside the render pass, submit, present.
+// One frame is in flight, so the frame index is always 0 once the first frame has started.
+#include "framework_state.h"
+#include "pipelines_internal.h"
+
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+namespace {
+
+// Per-frame waits must not stop the game, so a failing result is only reported.
+void reportFailedResult(vk::Result result, int line) {
+    if (static_cast<int>(result) < 0) {
+        writeLogLine(LogTag::Error, kSourceKestrel,
+                     std::string("Vulkan operation was not successful with error code ") +
+                         kstResultToString(static_cast<VkResult>(result)),
+                     line);
+    }
+}
+
+void waitForFrameFence(std::int32_t frame) {
+    const vk::Fence fence = *kstState.inFlightFences[frame];
+    reportFailedResult(kstState.device.waitForFences(1, &fence, VK_TRUE, UINT64_MAX), __LINE__);
+}
+
+}  // namespace
+
+double kstWaitForNextSwapchainImage() {
+    kstRequireInitialized();
+    kstDestroyExpiredPipelines(kstState.frameCounter);
+    ++kstState.frameCounter;
+    kstState.frameIndex = static_cast<std::int32_t>(kstState.frameCounter % KST_CONCURRENT_FRAMES);
+    const double startSeconds = glfwGetTime();
+
+    const std::int32_t frame = kstState.frameIndex;
+    waitForFrameFence(frame);
+    const vk::Fence fence = *kstState.inFlightFences[frame];
+    reportFailedResult(kstState.device.resetFences(1, &fence), __LINE__);
+
+    const auto presentedByThisFrame = std::find(kstState.imagesInFlight.begin(), kstState.imagesInFlight.end(), frame);
+    if (presentedByThisFrame != kstState.imagesInFlight.end()) {
+        *presentedByThisFrame = -1;
+    }
+
+    const vk::ResultValue<std::uint32_t> acquired = kstState.device.acquireNextImageKHR(
+        kstState.swapchain, UINT64_MAX, *kstState.imageAvailableSemaphores[frame], nullptr);
+    kstState.currentImageIndex = acquired.value;
+
+    const std::int32_t lastFrameOfImage = kstState.imagesInFlight[kstState.currentImageIndex];
+    if (lastFrameOfImage >= 0) {
+        waitForFrameFence(lastFrameOfImage);
+    }
+
+    // A semaphore wait also orders every later submission on the queue, so the game's command buffer
+    // does not have to wait on the image itself.
+    const vk::Semaphore imageAvailable = *kstState.imageAvailableSemaphores[frame];
+    const vk::PipelineStageFlags waitStages = kstState.externalDstStageMask;
+    kstState.queue.submit(vk::SubmitInfo(1, &imageAvailable, &waitStages, 0, nullptr, 0, nullptr));
+    return glfwGetTime() - startSeconds;
+}
+
+void kstStartRecordingCommands() {
+    kstRequireInitialized();
+    // Buffers older than the last waited-for frame are finished, so only that many are kept.
+    const std::size_t kept = std::max<std::size_t>(1, kstState.swapchainImages.size());
+    while (kstState.commandBuffers.size() > kept) {
+        kstState.commandBuffers.pop_front();
+    }
+    std::vector<vk::UniqueCommandBuffer> allocated = kstState.device.allocateCommandBuffersUnique(
+        vk::CommandBufferAllocateInfo(*kstState.commandPool, vk::CommandBufferLevel::ePrimary, 1));
+    kstState.commandBuffers.push_back(std::move(allocated.front()));
+
+    const vk::CommandBuffer commandBuffer = *kstState.commandBuffers.back();
+    commandBuffer.begin(vk::CommandBufferBeginInfo(vk::CommandBufferUsageFlagBits::eOneTimeSubmit));
+    const std::uint32_t image = kstState.currentImageIndex;
+    commandBuffer.beginRenderPass(vk::RenderPassBeginInfo(*kstState.renderPass, *kstState.framebuffers[image],
+                                                          vk::Rect2D({0, 0}, kstState.imageExtent),
+                                                          kstState.clearValues[image]),
+                                  vk::SubpassContents::eInline);
+}
+
+VkCommandBuffer kstGetCurrentCommandBuffer() {
+    if (kstState.commandBuffers.empty()) {
+        KST_ERROR("There are no command buffers. Have you called kstStartRecordingCommands beforehand?");
+    }
+    return *kstState.commandBuffers.back();
+}
+
+void kstEndRecordingCommands() {
+    kstRequireInitialized();
+    if (kstState.commandBuffers.empty()) {
+        KST_ERROR("There are no command buffers which could be recording.Have you called kstStartRecordingCommands "
+                  "beforehand?");
+    }
+    const vk::CommandBuffer commandBuffer = *kstState.commandBuffers.back();
+    commandBuffer.endRenderPass();
+    commandBuffer.end();
+    kstState.queue.submit(vk::SubmitInfo(0, nullptr, nullptr, 1, &commandBuffer, 0, nullptr));
+}
+
+void kstPresentCurrentSwapchainImage() {
+    kstRequireInitialized();
+    const std::int32_t frame = kstState.frameIndex;
+    // A signal and a fence cover all earlier work on the queue, so this empty batch marks the frame's end.
+    const vk::Semaphore renderFinished = *kstState.renderFinishedSemaphores[frame];
+    kstState.queue.submit(vk::SubmitInfo(0, nullptr, nullptr, 0, nullptr, 1, &renderFinished),
+                          *kstState.inFlightFences[frame]);
+    const vk::SwapchainKHR swapchain = kstState.swapchain;
+    const std::uint32_t image = kstState.currentImageIndex;
+    static_cast<void>(kstState.queue.presentKHR(vk::PresentInfoKHR(1, &renderFinished, 1, &swapchain, &image)));
+    kstState.imagesInFlight[image] = frame;
+}
+
+uint32_t kstGetCurrentSwapchainImageIndex() { return kstState.currentImageIndex; }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // The loader does not export the debug-utils entry points, so they are loaded per instance into this table.
@@ -80,6 +81,10 @@ struct KstFrameworkState {
     // Registered resources and their memory; they exist before initialisation and survive teardown.
     std::unordered_map<VkBuffer, KstBackingMemory> bufferRegistry;
     std::unordered_map<VkImage, KstBackingMemory> imageRegistry;
+    // Handles the destroy functions have destroyed and nothing has registered since; destroying one of them
+    // again only warns, because a second vkDestroy* of the same handle would free it twice in the driver.
+    std::unordered_set<VkBuffer> destroyedBuffers;
+    std::unordered_set<VkImage> destroyedImages;
 
     // ERROR and WARNING validation messages printed by kstDebugMessengerCallback; tests expect it to stay 0.
     std::uint64_t validationProblemCount = 0;
