@@ -45,7 +45,7 @@ bool segmentHasLeaf(const std::string& commands, std::size_t segmentIndex) {
     return true;
 }
 
-// Segments and leaves repeat the same few sizes, so each size is generated once and reused.
+// Many segments and leaves share a size, so each size is generated once and reused.
 template <typename Generate>
 const GeometryData& cachedMesh(std::map<std::pair<float, float>, GeometryData>& cache, float a, float b,
                                Generate generate) {
@@ -56,7 +56,8 @@ const GeometryData& cachedMesh(std::map<std::pair<float, float>, GeometryData>& 
     return found->second;
 }
 
-// Grows every array of the tree by the part's vertex count and returns the index of its first new vertex.
+// Appends the part's texture coordinates, colours and offset indices and makes room for its positions and
+// normals, which the caller transforms; returns the index of the part's first vertex in the tree.
 uint32_t growVertices(GeometryData& tree, const GeometryData& part, glm::vec3 color) {
     const std::size_t base = tree.positions.size();
     const std::size_t count = part.positions.size();
