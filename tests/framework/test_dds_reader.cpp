@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -139,7 +140,7 @@ TEST(ParseDdsImage, FormatsAreNumberedAsVulkanNumbersThem) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.fourCc) + " " + std::to_string(c.dxgiFormat));
         DdsFileDescription description;
-        std::copy_n(c.fourCc, 5, description.fourCc);
+        std::strncpy(description.fourCc, c.fourCc, 4);
         description.pixelFormatFlags = c.pixelFormatFlags;
         description.dxgiFormat = c.dxgiFormat;
         description.rgbBitCount = c.rgbBitCount;
