@@ -37,7 +37,8 @@ std::string readFile(const fs::path& path) {
 }
 
 // Runs the game with the arguments, working directory = its own folder, killed after timeLimit.
-ProcessResult runFennick(const std::vector<std::string>& arguments, std::chrono::seconds timeLimit) {
+ProcessResult runFennick(const fs::path& executable, const std::vector<std::string>& arguments,
+                         std::chrono::seconds timeLimit) {
     char pattern[] = "/tmp/fennick-e2e-XXXXXX";
     if (mkdtemp(pattern) == nullptr) {
         ADD_FAILURE() << "no folder for the output files";
@@ -46,8 +47,6 @@ ProcessResult runFennick(const std::vector<std::string>& arguments, std::chrono:
     const fs::path outputFolder = pattern;
     const fs::path outPath = outputFolder / "stdout.txt";
     const fs::path errPath = outputFolder / "stderr.txt";
-    const fs::path executable = FENNICK_EXECUTABLE;
-
     std::vector<std::string> argvStrings = {executable.string()};
     argvStrings.insert(argvStrings.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -94,6 +93,10 @@ ProcessResult runFennick(const std::vector<std::string>& arguments, std::chrono:
     result.standardError = readFile(errPath);
     fs::remove_all(outputFolder);
     return result;
+}
+
+ProcessResult runFennick(const std::vector<std::string>& arguments, std::chrono::seconds timeLimit) {
+    return runFennick(FENNICK_EXECUTABLE, arguments, timeLimit);
 }
 
 int countLinesContaining(const std::string& text, const std::string& part) {
@@ -153,5 +156,31 @@ TEST(Fennick, CommandLineAloneDecidesTheseRuns) {
             EXPECT_THAT(run.standardError, testing::IsEmpty()) << what;
         }
     }
+}
+// A copy of the game in a project tree of its own, with one settings file present twice.
+TEST(Fennick, TwoCopiesOfASettingsFileEndTheRunWithStatusOne) {
+    char pattern[] = "/tmp/fennick-e2e-tree-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path root = pattern;
+    const fs::path binFolder = root / "build" / "bin";
+    fs::create_directories(binFolder);
+    std::ofstream(root / "CMakeLists.txt") << "project(copy)\n";
+    for (const fs::path& folder : {root, binFolder}) {
+        fs::create_directories(folder / "assets" / "settings");
+        std::ofstream(folder / "assets" / "settings" / "window.ini") << "[window]\nwidth = 640\n";
+    }
+    fs::copy_file(FENNICK_EXECUTABLE, binFolder / "fennick");
+
+    const ProcessResult run = runFennick(binFolder / "fennick", {}, std::chrono::seconds(60));
+    fs::remove_all(root);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.standardError, "Remove all duplicates to fix this!\n");
+    EXPECT_THAT(run.standardOutput,
+                ContainsRegex("WARNING: Ambiguous asset file path: 'assets/settings/window\\.ini'[^\n]*\n"
+                              "WARNING: Found this path at multiple locations[^\n]*\n"
+                              "LOG:       - [^\n]*/build/bin/assets/settings/window\\.ini \\(in PathUtils[^\n]*\n"
+                              "LOG:       - [^\n]*/assets/settings/window\\.ini \\(in PathUtils[^\n]*\n"
+                              "ERROR:   Remove all duplicates to fix this! \\(in PathUtils at line #[0-9]+\\)\n$"));
 }
 }  // namespace
