@@ -1,1 +1,396 @@
-// Filled in as this part of the framework is built.
+// Graphics pipelines compiled from GLSL at run time, with hot reload.
+// The application always names a pipeline by the handle kstCreateGraphicsPipeline returned; after a hot
+// reload the handle table maps it to the newest pipeline built for it, and the pipeline it replaced waits
+// in the deferred queue until no submitted frame can still use it.
+#include "framework_state.h"
+#include "pipelines_internal.h"
+#include "shader_compiler.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The layouts built for one pipeline; a pipeline has exactly one descriptor set, set 0.
+struct PipelineLayouts {
+    vk::UniqueDescriptorSetLayout descriptorSetLayout;
+    vk::UniquePipelineLayout pipelineLayout;
+};
+
+// What a hot reload needs to rebuild a pipeline the application created.
+struct RegisteredPipeline {
+    VkPipeline pipeline = VK_NULL_HANDLE;  // the handle the application holds
+    bool shadersFromMemory = false;
+    std::string vertexShader;    // path, or GLSL text when shadersFromMemory
+    std::string fragmentShader;
+    KstGraphicsPipelineConfig config;  // its shader pointers are aimed at the strings above before each build
+};
+
+struct HotReloadBinding {
+    GLFWwindow* window = nullptr;
+    int key = 0;
+    int modifierBits = 0;
+    GLFWkeyfun previousCallback = nullptr;
+};
+
+// All of the pipeline system's process-wide state. The tables hold raw handles; every pipeline the
+// system built is owned by builtPipelines until it is destroyed.
+struct PipelineSystemState {
+    std::unordered_map<VkPipeline, vk::UniquePipeline> builtPipelines;
+    std::unordered_map<VkPipeline, PipelineLayouts> layoutTable;
+    std::vector<RegisteredPipeline> hotReloadRegistry;  // in creation order, which is the reload order
+    std::unordered_map<VkPipeline, VkPipeline> handleTable;
+    std::deque<KstDeferredPipeline> deferredQueue;  // ordered by frame number, since it only grows at the back
+    vk::UniquePipeline defaultPipeline;
+    HotReloadBinding hotReloadBinding;
+    bool compilerProcessInitialized = false;
+};
+
+PipelineSystemState pipelineSystem;
+
+constexpr const char* kDefaultVertexShader =
+    "#version 450\n"
+    "layout(location = 0) in vec3 position;\n"
+    "void main() {\n"
+    "    gl_Position = vec4(position.x, -position.y, position.z, 1);\n"
+    "}\n";
+constexpr const char* kDefaultFragmentShader =
+    "#version 450\n"
+    "layout(location = 0) out vec4 color; \n"
+    "void main() {  \n"
+    "    color = vec4(1, 0, 0, 1); \n"
+    "}\n";
+
+KstGraphicsPipelineConfig defaultPipelineConfig() {
+    KstGraphicsPipelineConfig config;
+    config.vertexShaderPath = kDefaultVertexShader;
+    config.fragmentShaderPath = kDefaultFragmentShader;
+    config.vertexInputBuffers = {{0, 12, VK_VERTEX_INPUT_RATE_VERTEX}};
+    config.inputAttributeDescriptions = {{0, 0, VK_FORMAT_R32G32B32_SFLOAT, 0}};
+    config.polygonDrawMode = VK_POLYGON_MODE_FILL;
+    config.triangleCullingMode = VK_CULL_MODE_NONE;
+    config.enableAlphaBlending = false;
+    return config;
+}
+
+std::vector<RegisteredPipeline>::iterator findRegisteredPipeline(VkPipeline pipeline) {
+    auto& registry = pipelineSystem.hotReloadRegistry;
+    return std::find_if(registry.begin(), registry.end(),
+                        [pipeline](const RegisteredPipeline& entry) { return entry.pipeline == pipeline; });
+}
+
+// Pipelines the application never destroyed are forgotten, not destroyed: their device may be gone already.
+void forgetBuiltPipelines() {
+    for (auto& [handle, pipeline] : pipelineSystem.builtPipelines) {
+        static_cast<void>(pipeline.release());
+    }
+    pipelineSystem.builtPipelines.clear();
+}
+
+KstShaderStage loadStage(const KstGraphicsPipelineConfig& config, bool shadersFromMemory,
+                         VkShaderStageFlagBits stageBit) {
+    const bool isVertex = stageBit == VK_SHADER_STAGE_VERTEX_BIT;
+    const char* shader = isVertex ? config.vertexShaderPath : config.fragmentShaderPath;
+    if (shadersFromMemory) {
+        return kstCreateShaderStageFromSource(shader, isVertex ? "vertex shader from memory"
+                                                               : "fragment shader from memory",
+                                              stageBit);
+    }
+    return kstLoadShaderStageFromFile(shader, stageBit);
+}
+
+// Takes ownership of a handle made by a plain create call, whose error text names the plain call.
+template <typename Handle>
+vk::UniqueHandle<Handle, VULKAN_HPP_DEFAULT_DISPATCHER_TYPE> ownedByDevice(Handle handle) {
+    return vk::UniqueHandle<Handle, VULKAN_HPP_DEFAULT_DISPATCHER_TYPE>(
+        handle, vk::ObjectDestroy<vk::Device, VULKAN_HPP_DEFAULT_DISPATCHER_TYPE>(kstState.device));
+}
+
+vk::PipelineColorBlendAttachmentState colorBlendAttachment(bool enableAlphaBlending) {
+    vk::PipelineColorBlendAttachmentState attachment;
+    attachment.colorWriteMask = vk::ColorComponentFlagBits::eR | vk::ColorComponentFlagBits::eG |
+                                vk::ColorComponentFlagBits::eB | vk::ColorComponentFlagBits::eA;
+    if (enableAlphaBlending) {
+        attachment.blendEnable = VK_TRUE;
+        attachment.srcColorBlendFactor = vk::BlendFactor::eSrcAlpha;
+        attachment.dstColorBlendFactor = vk::BlendFactor::eOneMinusSrcAlpha;
+        attachment.colorBlendOp = vk::BlendOp::eAdd;
+        attachment.srcAlphaBlendFactor = vk::BlendFactor::eSrcAlpha;
+        attachment.dstAlphaBlendFactor = vk::BlendFactor::eOneMinusSrcAlpha;
+        attachment.alphaBlendOp = vk::BlendOp::eAdd;
+    }
+    return attachment;
+}
+
+}  // namespace
+
+// ---- Building ----------------------------------------------------------------------------------
+
+KstShaderStage kstLoadShaderStageFromFile(const char* path, VkShaderStageFlagBits stageBit) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        KST_ERROR(std::string("Unable to load file[") + path + "].");
+    }
+    KST_LOG(std::string("Loading shader file from path[") + path + "]...");
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    return kstCreateShaderStageFromSource(contents.str(), path, stageBit);
+}
+
+KstShaderStage kstCreateShaderStageFromSource(const std::string& glslSource, const std::string& name,
+                                              VkShaderStageFlagBits stageBit) {
+    const std::vector<std::uint32_t> words =
+        kstCompileGlslToSpirv(glslSource, name, kstGlslangStageForShaderStage(stageBit));
+    KstShaderStage stage;
+    if (words.empty()) {
+        return stage;
+    }
+    const vk::ShaderModuleCreateInfo moduleInfo({}, words.size() * sizeof(std::uint32_t), words.data());
+    stage.module = ownedByDevice(kstState.device.createShaderModule(moduleInfo));
+    stage.createInfo = vk::PipelineShaderStageCreateInfo({}, static_cast<vk::ShaderStageFlagBits>(stageBit),
+                                                         stage.module.get(), "main", nullptr);
+    return stage;
+}
+
+vk::UniquePipeline kstBuildGraphicsPipeline(const KstGraphicsPipelineConfig& config, bool shadersFromMemory) {
+    if (!shadersFromMemory) {
+        kstRequireInitialized(kNotInitializedMessage);
+    }
+    const KstShaderStage vertexStage = loadStage(config, shadersFromMemory, VK_SHADER_STAGE_VERTEX_BIT);
+    if (!vertexStage.module) {
+        return {};
+    }
+    const KstShaderStage fragmentStage = loadStage(config, shadersFromMemory, VK_SHADER_STAGE_FRAGMENT_BIT);
+    if (!fragmentStage.module) {
+        return {};
+    }
+    const std::array<vk::PipelineShaderStageCreateInfo, 2> stages = {vertexStage.createInfo,
+                                                                     fragmentStage.createInfo};
+
+    vk::PipelineVertexInputStateCreateInfo vertexInput;
+    vertexInput.vertexBindingDescriptionCount = static_cast<std::uint32_t>(config.vertexInputBuffers.size());
+    vertexInput.pVertexBindingDescriptions =
+        reinterpret_cast<const vk::VertexInputBindingDescription*>(config.vertexInputBuffers.data());
+    vertexInput.vertexAttributeDescriptionCount =
+        static_cast<std::uint32_t>(config.inputAttributeDescriptions.size());
+    vertexInput.pVertexAttributeDescriptions =
+        reinterpret_cast<const vk::VertexInputAttributeDescription*>(config.inputAttributeDescriptions.data());
+
+    const vk::PipelineInputAssemblyStateCreateInfo inputAssembly({}, vk::PrimitiveTopology::eTriangleList,
+                                                                 VK_FALSE);
+
+    const vk::Extent2D extent = kstState.imageExtent;
+    // Viewport and scissor are baked in: a pipeline is only valid for the extent it was built with.
+    const vk::Viewport viewport(0.0f, 0.0f, static_cast<float>(extent.width), static_cast<float>(extent.height),
+                                0.0f, 1.0f);
+    const vk::Rect2D scissor({0, 0}, extent);
+    const vk::PipelineViewportStateCreateInfo viewportState({}, 1, &viewport, 1, &scissor);
+
+    const vk::PipelineRasterizationStateCreateInfo rasterization(
+        {}, VK_FALSE, VK_FALSE, static_cast<vk::PolygonMode>(config.polygonDrawMode),
+        static_cast<vk::CullModeFlags>(config.triangleCullingMode), vk::FrontFace::eCounterClockwise, VK_FALSE,
+        0.0f, 0.0f, 0.0f, 1.0f);
+
+    const vk::PipelineMultisampleStateCreateInfo multisample({}, vk::SampleCountFlagBits::e1, VK_FALSE, 0.0f,
+                                                             nullptr, VK_FALSE, VK_FALSE);
+
+    const vk::Bool32 depthOn = kstState.hasDepthAttachment ? VK_TRUE : VK_FALSE;
+    const vk::PipelineDepthStencilStateCreateInfo depthStencil({}, depthOn, depthOn, vk::CompareOp::eLess,
+                                                               VK_FALSE, VK_FALSE);
+
+    const vk::PipelineColorBlendAttachmentState blendAttachment = colorBlendAttachment(config.enableAlphaBlending);
+    const vk::PipelineColorBlendStateCreateInfo colorBlend({}, VK_FALSE, vk::LogicOp::eClear, 1, &blendAttachment,
+                                                           {0.0f, 0.0f, 0.0f, 0.0f});
+
+    vk::DescriptorSetLayoutCreateInfo setLayoutInfo;
+    setLayoutInfo.bindingCount = static_cast<std::uint32_t>(config.descriptorLayout.size());
+    setLayoutInfo.pBindings = reinterpret_cast<const vk::DescriptorSetLayoutBinding*>(config.descriptorLayout.data());
+    PipelineLayouts layouts;
+    layouts.descriptorSetLayout = kstState.device.createDescriptorSetLayoutUnique(setLayoutInfo);
+    const vk::DescriptorSetLayout setLayout = layouts.descriptorSetLayout.get();
+    layouts.pipelineLayout =
+        kstState.device.createPipelineLayoutUnique(vk::PipelineLayoutCreateInfo({}, 1, &setLayout, 0, nullptr));
+
+    const vk::GraphicsPipelineCreateInfo pipelineInfo(
+        {}, stages, &vertexInput, &inputAssembly, nullptr, &viewportState, &rasterization, &multisample,
+        &depthStencil, &colorBlend, nullptr, layouts.pipelineLayout.get(), kstState.renderPass.get(), 0, nullptr,
+        -1);
+    // The plain create call also accepts VK_PIPELINE_COMPILE_REQUIRED_EXT as success.
+    const vk::ResultValue<vk::Pipeline> created = kstState.device.createGraphicsPipeline(nullptr, pipelineInfo);
+    vk::UniquePipeline pipeline = ownedByDevice(created.value);
+
+    pipelineSystem.layoutTable[static_cast<VkPipeline>(pipeline.get())] = std::move(layouts);
+    return pipeline;
+}
+
+VkPipeline kstCreateGraphicsPipeline(const KstGraphicsPipelineConfig& config, bool shadersFromMemory) {
+    vk::UniquePipeline built = kstBuildGraphicsPipeline(config, shadersFromMemory);
+    if (!built) {
+        KST_ERROR(
+            "Failed to create graphics pipeline. Check console output if there were any problems with shader "
+            "compilation!");
+    }
+    const auto pipeline = static_cast<VkPipeline>(built.get());
+    RegisteredPipeline entry;
+    entry.pipeline = pipeline;
+    entry.shadersFromMemory = shadersFromMemory;
+    entry.vertexShader = config.vertexShaderPath;
+    entry.fragmentShader = config.fragmentShaderPath;
+    entry.config = config;
+    pipelineSystem.hotReloadRegistry.push_back(std::move(entry));
+    pipelineSystem.builtPipelines.emplace(pipeline, std::move(built));
+    return pipeline;
+}
+
+// ---- Handle resolution and binding -------------------------------------------------------------
+
+VkPipeline kstResolvePipelineHandle(VkPipeline pipeline) {
+    const auto newest = pipelineSystem.handleTable.find(pipeline);
+    return newest != pipelineSystem.handleTable.end() ? newest->second : pipeline;
+}
+
+void kstCmdBindPipeline(VkCommandBuffer commandBuffer, VkPipelineBindPoint bindPoint, VkPipeline pipeline) {
+    vkCmdBindPipeline(commandBuffer, bindPoint, kstResolvePipelineHandle(pipeline));
+}
+
+VkPipelineLayout kstGetLayoutForPipeline(VkPipeline pipeline) {
+    const auto layouts = pipelineSystem.layoutTable.find(kstResolvePipelineHandle(pipeline));
+    if (layouts == pipelineSystem.layoutTable.end()) {
+        KST_ERROR(
+            "Couldn't find the VkPipeline passed to kstBindDescriptorSetToPipeline. Is it a valid handle and has "
+            "it been created with kstCreateGraphicsPipeline(...)?");
+    }
+    return static_cast<VkPipelineLayout>(layouts->second.pipelineLayout.get());
+}
+
+void kstBindDescriptorSetToPipeline(VkDescriptorSet descriptorSet, VkPipeline pipeline) {
+    // The command buffer comes first, so that recording outside a frame reports that before the lookup.
+    const VkCommandBuffer commandBuffer = kstGetCurrentCommandBuffer();
+    const VkPipelineLayout layout = kstGetLayoutForPipeline(pipeline);
+    vkCmdBindDescriptorSets(commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, layout, 0, 1, &descriptorSet, 0,
+                            nullptr);
+}
+
+// ---- Destruction -------------------------------------------------------------------------------
+
+void kstDestroyPipelineNow(VkPipeline pipeline) {
+    std::erase_if(pipelineSystem.deferredQueue,
+                  [pipeline](const KstDeferredPipeline& entry) { return entry.pipeline == pipeline; });
+    std::erase_if(pipelineSystem.handleTable, [pipeline](const auto& entry) { return entry.second == pipeline; });
+    if (pipelineSystem.builtPipelines.erase(pipeline) == 0) {
+        // Not one of ours, but destroying the handle it was given is still the caller's request.
+        kstState.device.destroyPipeline(pipeline);
+    }
+}
+
+void kstDestroyGraphicsPipeline(VkPipeline pipeline) {
+    kstRequireInitialized(kAlreadyDestroyedMessage);
+    kstDestroyPipelineNow(kstResolvePipelineHandle(pipeline));
+    const auto registered = findRegisteredPipeline(pipeline);
+    if (registered != pipelineSystem.hotReloadRegistry.end()) {
+        pipelineSystem.hotReloadRegistry.erase(registered);
+    }
+    pipelineSystem.handleTable.erase(pipeline);
+}
+
+void kstDestroyExpiredPipelines(std::int64_t frameCounter) {
+    auto& queue = pipelineSystem.deferredQueue;
+    while (!queue.empty() && queue.front().frameNumber < frameCounter) {
+        kstDestroyPipelineNow(queue.front().pipeline);
+    }
+}
+
+// ---- Hot reload --------------------------------------------------------------------------------
+
+void kstHotReloadPipelines() {
+    auto& registry = pipelineSystem.hotReloadRegistry;
+    KST_LOG("About to hot-reload " + std::to_string(registry.size()) + " known graphics pipelines...");
+    for (RegisteredPipeline& entry : registry) {
+        entry.config.vertexShaderPath = entry.vertexShader.c_str();
+        entry.config.fragmentShaderPath = entry.fragmentShader.c_str();
+        vk::UniquePipeline fresh = kstBuildGraphicsPipeline(entry.config, entry.shadersFromMemory);
+        if (!fresh) {
+            continue;  // a shader failed to compile: keep drawing with the previous version
+        }
+        const auto freshHandle = static_cast<VkPipeline>(fresh.get());
+        pipelineSystem.deferredQueue.push_back({kstResolvePipelineHandle(entry.pipeline), kstState.frameCounter + 1});
+        pipelineSystem.handleTable[entry.pipeline] = freshHandle;
+        pipelineSystem.builtPipelines.emplace(freshHandle, std::move(fresh));
+    }
+}
+
+void kstHotReloadKeyCallback(GLFWwindow* window, int key, int scancode, int action, int modifierBits) {
+    static_cast<void>(window);
+    const HotReloadBinding& binding = pipelineSystem.hotReloadBinding;
+    if (action == GLFW_RELEASE && key == binding.key && modifierBits == binding.modifierBits) {
+        kstHotReloadPipelines();
+    }
+    if (binding.previousCallback != nullptr) {
+        binding.previousCallback(binding.window, key, scancode, action, modifierBits);
+    }
+}
+
+void kstEnablePipelineHotReloading(GLFWwindow* window, int key, int modifierBits) {
+    HotReloadBinding& binding = pipelineSystem.hotReloadBinding;
+    binding.window = window;
+    binding.key = key;
+    binding.modifierBits = modifierBits;
+    const GLFWkeyfun previous = glfwSetKeyCallback(window, kstHotReloadKeyCallback);
+    // Enabling twice must not chain the reload callback to itself.
+    if (previous != kstHotReloadKeyCallback) {
+        binding.previousCallback = previous;
+    }
+}
+
+// ---- Lifecycle ---------------------------------------------------------------------------------
+
+void kstInitializePipelineSystem() {
+    forgetBuiltPipelines();
+    pipelineSystem.hotReloadRegistry.clear();
+    pipelineSystem.handleTable.clear();
+    pipelineSystem.deferredQueue.clear();
+    if (pipelineSystem.defaultPipeline) {
+        static_cast<void>(pipelineSystem.defaultPipeline.release());
+    }
+
+    glslang_initialize_process();
+    pipelineSystem.compilerProcessInitialized = true;
+    pipelineSystem.defaultPipeline = kstBuildGraphicsPipeline(defaultPipelineConfig(), true);
+}
+
+void kstReleasePipelineLayouts() {
+    pipelineSystem.layoutTable.clear();
+}
+
+void kstReleaseDefaultPipelineAndCompiler() {
+    // The device is idle by now, so the superseded versions nobody can bind any more go as well.
+    while (!pipelineSystem.deferredQueue.empty()) {
+        kstDestroyPipelineNow(pipelineSystem.deferredQueue.front().pipeline);
+    }
+    pipelineSystem.defaultPipeline.reset();
+    forgetBuiltPipelines();
+    if (pipelineSystem.compilerProcessInitialized) {
+        glslang_finalize_process();
+        pipelineSystem.compilerProcessInitialized = false;
+    }
+}
+
+// ---- Read access for tests ---------------------------------------------------------------------
+
+const std::deque<KstDeferredPipeline>& kstGetDeferredPipelines() {
+    return pipelineSystem.deferredQueue;
+}
+
+VkPipeline kstGetDefaultPipeline() {
+    return static_cast<VkPipeline>(pipelineSystem.defaultPipeline.get());
+}

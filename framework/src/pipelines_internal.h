@@ -39,6 +39,7 @@ struct KstShaderStage {
 struct KstDeferredPipeline {
     VkPipeline pipeline = VK_NULL_HANDLE;
     std::int64_t frameNumber = 0;  // destroyed at the first frame start whose counter is above it
+    bool operator==(const KstDeferredPipeline&) const = default;
 };
 
 // A new pipeline with its layouts stored in the layout table, or an empty handle when a shader failed to

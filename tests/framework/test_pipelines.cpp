@@ -1,0 +1,386 @@
+#include "vulkan_test_fixture.h"
+#include "pipelines_internal.h"
+#include "shader_compiler.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Not;
+using testing::SizeIs;
+
+const std::string kDataDir = std::string(FENNICK_SOURCE_DIR) + "/tests/framework/data/";
+const std::string kCreationFailure =
+    "Failed to create graphics pipeline. Check console output if there were any problems with shader compilation!";
+const std::string kUnknownPipeline =
+    "Couldn't find the VkPipeline passed to kstBindDescriptorSetToPipeline. Is it a valid handle and has it been "
+    "created with kstCreateGraphicsPipeline(...)?";
+
+void copyFile(const std::string& from, const std::filesystem::path& to) {
+    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+}
+
+class Pipelines : public VulkanTest {
+protected:
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(shaderDir, ignored);
+        VulkanTest::TearDown();
+    }
+
+    void startFramework(TargetKind kind = TargetKind::Swapchain) {
+        RenderTargetOptions options;
+        options.kind = kind;
+        createRenderTargets(options);
+        ASSERT_TRUE(initFramework());
+    }
+
+    // Shader files the test may rewrite while the pipeline lives, in a folder of its own.
+    void copyShadersToScratchFolder(const std::string& vertex, const std::string& fragment) {
+        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+        shaderDir = std::filesystem::temp_directory_path() /
+                    ("fennick-pipelines-" + std::to_string(getpid()) + "-" + test->name());
+        std::filesystem::create_directories(shaderDir);
+        vertexPath = (shaderDir / "scene.vert").string();
+        fragmentPath = (shaderDir / "scene.frag").string();
+        copyFile(kDataDir + vertex, vertexPath);
+        copyFile(kDataDir + fragment, fragmentPath);
+    }
+
+    void replaceFragmentShader(const std::string& fragment) { copyFile(kDataDir + fragment, fragmentPath); }
+
+    // A pipeline that draws without vertex buffers or descriptor sets.
+    KstGraphicsPipelineConfig triangleConfig() const {
+        KstGraphicsPipelineConfig config;
+        config.vertexShaderPath = vertexPath.c_str();
+        config.fragmentShaderPath = fragmentPath.c_str();
+        return config;
+    }
+
+    // One whole frame; with a pipeline it draws a triangle through the handle the test holds.
+    void renderFrame(VkPipeline pipeline = VK_NULL_HANDLE) {
+        kstWaitForNextSwapchainImage();
+        kstStartRecordingCommands();
+        if (pipeline != VK_NULL_HANDLE) {
+            const VkCommandBuffer commands = kstGetCurrentCommandBuffer();
+            kstCmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
+            vkCmdDraw(commands, 3, 1, 0, 0);
+        }
+        kstEndRecordingCommands();
+        kstPresentCurrentSwapchainImage();
+    }
+
+    std::filesystem::path shaderDir;
+    std::string vertexPath = kDataDir + "fullscreen_triangle.vert";
+    std::string fragmentPath = kDataDir + "solid_green.frag";
+};
+
+TEST_F(Pipelines, PipelineFromFilesLoadsBothFilesAndDraws) {
+    startFramework();
+    VkPipeline pipeline = VK_NULL_HANDLE;
+    {
+        StdoutCapture output;
+        pipeline = kstCreateGraphicsPipeline(triangleConfig());
+        const std::string text = output.text();
+        const std::vector<std::string> vertexLines =
+            linesMatching(text, kestrelLinePattern("LOG:     ", "Loading shader file from path[" + vertexPath + "]..."));
+        const std::vector<std::string> fragmentLines = linesMatching(
+            text, kestrelLinePattern("LOG:     ", "Loading shader file from path[" + fragmentPath + "]..."));
+        ASSERT_THAT(vertexLines, SizeIs(1));
+        ASSERT_THAT(fragmentLines, SizeIs(1));
+        EXPECT_LT(text.find(vertexLines[0]), text.find(fragmentLines[0]));
+    }
+    ASSERT_NE(pipeline, VK_NULL_HANDLE);
+    EXPECT_EQ(kstResolvePipelineHandle(pipeline), pipeline);
+    EXPECT_NE(kstGetLayoutForPipeline(pipeline), VK_NULL_HANDLE);
+
+    renderFrame(pipeline);
+    device.waitIdle();
+    kstDestroyGraphicsPipeline(pipeline);
+}
+
+// The descriptor set must match the layout built from descriptorLayout, or validation rejects the bind.
+TEST_F(Pipelines, DescriptorSetIsBoundWithTheLayoutBuiltFromTheConfiguration) {
+    startFramework();
+    KstGraphicsPipelineConfig config;
+    config.vertexShaderPath = vertexPath.c_str();
+    const std::string tintedPath = kDataDir + "tinted.frag";
+    config.fragmentShaderPath = tintedPath.c_str();
+    const VkDescriptorSetLayoutBinding tint = {0, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 1, VK_SHADER_STAGE_FRAGMENT_BIT,
+                                               nullptr};
+    config.descriptorLayout = {tint};
+    const VkPipeline pipeline = kstCreateGraphicsPipeline(config);
+
+    const vk::DescriptorSetLayoutBinding binding(0, vk::DescriptorType::eUniformBuffer, 1,
+                                                 vk::ShaderStageFlagBits::eFragment);
+    const vk::UniqueDescriptorSetLayout setLayout =
+        device.createDescriptorSetLayoutUnique(vk::DescriptorSetLayoutCreateInfo({}, binding));
+    const vk::DescriptorPoolSize poolSize(vk::DescriptorType::eUniformBuffer, 1);
+    const vk::UniqueDescriptorPool pool =
+        device.createDescriptorPoolUnique(vk::DescriptorPoolCreateInfo({}, 1, poolSize));
+    const vk::DescriptorSet set = device.allocateDescriptorSets(vk::DescriptorSetAllocateInfo(*pool, *setLayout))[0];
+
+    kstWaitForNextSwapchainImage();
+    kstStartRecordingCommands();
+    kstBindDescriptorSetToPipeline(set, pipeline);
+    kstCmdBindPipeline(kstGetCurrentCommandBuffer(), VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
+    kstEndRecordingCommands();
+    kstPresentCurrentSwapchainImage();
+    device.waitIdle();
+    kstDestroyGraphicsPipeline(pipeline);
+}
+
+TEST_F(Pipelines, FragmentSyntaxErrorAtCreationIsReportedThenRaised) {
+    startFramework(TargetKind::Offscreen);
+    fragmentPath = kDataDir + "missing_semicolon.frag";
+    StdoutCapture output;
+    try {
+        kstCreateGraphicsPipeline(triangleConfig());
+        FAIL() << "the pipeline was created";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(error.what(), kCreationFailure);
+    }
+    const std::string text = output.text();
+    const std::string report = "\nERROR:   Failed to parse shader[" + fragmentPath + "] of kind[GLSLANG_STAGE_FRAGMENT]";
+    const auto reportAt = text.find(report);
+    ASSERT_NE(reportAt, std::string::npos) << text;
+    const std::vector<std::string> errors = linesMatching(text, kestrelLinePattern("ERROR:   ", kCreationFailure));
+    ASSERT_THAT(errors, SizeIs(1));
+    EXPECT_GT(text.find(errors[0]), reportAt);
+}
+
+// The lookup error tells a foreign pipeline from one the framework built.
+TEST_F(Pipelines, LayoutLookupOfAPipelineMadeByPlainVulkanRaises) {
+    startFramework(TargetKind::Offscreen);
+    const std::string vertexSource = "#version 450\nvoid main() { gl_Position = vec4(0.0, 0.0, 0.0, 1.0); }\n";
+    const std::string fragmentSource =
+        "#version 450\nlayout(location = 0) out vec4 color;\nvoid main() { color = vec4(1.0); }\n";
+    const std::vector<std::uint32_t> vertexWords =
+        kstCompileGlslToSpirv(vertexSource, "plain vertex", GLSLANG_STAGE_VERTEX);
+    const std::vector<std::uint32_t> fragmentWords =
+        kstCompileGlslToSpirv(fragmentSource, "plain fragment", GLSLANG_STAGE_FRAGMENT);
+    const vk::UniqueShaderModule vertexModule =
+        device.createShaderModuleUnique(vk::ShaderModuleCreateInfo({}, vertexWords));
+    const vk::UniqueShaderModule fragmentModule =
+        device.createShaderModuleUnique(vk::ShaderModuleCreateInfo({}, fragmentWords));
+    const std::array<vk::PipelineShaderStageCreateInfo, 2> stages = {
+        vk::PipelineShaderStageCreateInfo({}, vk::ShaderStageFlagBits::eVertex, *vertexModule, "main"),
+        vk::PipelineShaderStageCreateInfo({}, vk::ShaderStageFlagBits::eFragment, *fragmentModule, "main")};
+    const vk::PipelineVertexInputStateCreateInfo vertexInput;
+    const vk::PipelineInputAssemblyStateCreateInfo inputAssembly({}, vk::PrimitiveTopology::eTriangleList);
+    const vk::Viewport viewport(0, 0, 128, 128, 0, 1);
+    const vk::Rect2D scissor({0, 0}, {128, 128});
+    const vk::PipelineViewportStateCreateInfo viewportState({}, viewport, scissor);
+    vk::PipelineRasterizationStateCreateInfo rasterization;
+    rasterization.lineWidth = 1.0f;
+    const vk::PipelineMultisampleStateCreateInfo multisample;
+    const vk::PipelineDepthStencilStateCreateInfo depthStencil;
+    vk::PipelineColorBlendAttachmentState blend;
+    blend.colorWriteMask = vk::ColorComponentFlagBits::eR | vk::ColorComponentFlagBits::eG |
+                           vk::ColorComponentFlagBits::eB | vk::ColorComponentFlagBits::eA;
+    const vk::PipelineColorBlendStateCreateInfo colorBlend({}, VK_FALSE, vk::LogicOp::eClear, blend);
+    const vk::UniquePipelineLayout layout = device.createPipelineLayoutUnique({});
+    const vk::GraphicsPipelineCreateInfo info({}, stages, &vertexInput, &inputAssembly, nullptr, &viewportState,
+                                              &rasterization, &multisample, &depthStencil, &colorBlend, nullptr,
+                                              *layout, kstState.renderPass.get(), 0);
+    vk::UniquePipeline plain = device.createGraphicsPipelineUnique(nullptr, info).value;
+
+    try {
+        kstGetLayoutForPipeline(*plain);
+        FAIL() << "a layout was found";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(error.what(), kUnknownPipeline);
+    }
+}
+
+// Binding outside a frame reports the missing command buffer before it looks at the pipeline.
+TEST_F(Pipelines, BindingWithoutACommandBufferReportsThatFirst) {
+    startFramework(TargetKind::Offscreen);
+    try {
+        kstBindDescriptorSetToPipeline(VK_NULL_HANDLE, VK_NULL_HANDLE);
+        FAIL() << "nothing was raised";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "There are no command buffers. Have you called kstStartRecordingCommands beforehand?");
+    }
+}
+
+TEST_F(Pipelines, HotReloadReportsZeroWhenNoPipelineWasCreated) {
+    startFramework();
+    StdoutCapture output;
+    kstHotReloadPipelines();
+    EXPECT_THAT(linesMatching(output.text(),
+                              kestrelLinePattern("LOG:     ", "About to hot-reload 0 known graphics pipelines...")),
+                SizeIs(1));
+}
+
+// A typo in a shader file must not stop the game: the pipeline stays, and the fixed file replaces it.
+TEST_F(Pipelines, HotReloadKeepsThePipelineWhileTheShaderIsBrokenAndReplacesItOnceFixed) {
+    startFramework();
+    copyShadersToScratchFolder("fullscreen_triangle.vert", "solid_green.frag");
+    const VkPipeline pipeline = kstCreateGraphicsPipeline(triangleConfig());
+    renderFrame(pipeline);
+
+    replaceFragmentShader("missing_semicolon.frag");
+    {
+        StdoutCapture output;
+        kstHotReloadPipelines();
+        EXPECT_THAT(linesMatching(output.text(),
+                                  kestrelLinePattern("LOG:     ", "About to hot-reload 1 known graphics pipelines...")),
+                    SizeIs(1));
+        EXPECT_THAT(output.text(), HasSubstr("\nERROR:   Failed to parse shader[" + fragmentPath +
+                                             "] of kind[GLSLANG_STAGE_FRAGMENT]"));
+    }
+    EXPECT_EQ(kstResolvePipelineHandle(pipeline), pipeline);
+    EXPECT_THAT(kstGetDeferredPipelines(), IsEmpty());
+    renderFrame(pipeline);
+
+    replaceFragmentShader("solid_green.frag");
+    {
+        StdoutCapture output;
+        kstHotReloadPipelines();
+        EXPECT_THAT(output.text(), Not(HasSubstr("Failed to")));
+    }
+    const VkPipeline reloaded = kstResolvePipelineHandle(pipeline);
+    EXPECT_NE(reloaded, pipeline);
+    EXPECT_THAT(kstGetDeferredPipelines(), ElementsAre(KstDeferredPipeline{pipeline, kstState.frameCounter + 1}));
+    EXPECT_NE(kstGetLayoutForPipeline(pipeline), VK_NULL_HANDLE);
+    renderFrame(pipeline);
+
+    device.waitIdle();
+    kstDestroyGraphicsPipeline(pipeline);
+}
+
+// With one frame in flight, the third frame start after a reload is the first at which nothing uses the old one.
+TEST_F(Pipelines, ReplacedPipelineIsDestroyedAtTheThirdFrameStartAfterTheReload) {
+    startFramework();
+    const VkPipeline pipeline = kstCreateGraphicsPipeline(triangleConfig());
+    renderFrame(pipeline);
+    const std::int64_t reloadFrame = kstState.frameCounter;
+    kstHotReloadPipelines();
+    ASSERT_THAT(kstGetDeferredPipelines(), ElementsAre(KstDeferredPipeline{pipeline, reloadFrame + 1}));
+
+    renderFrame(pipeline);
+    renderFrame(pipeline);
+    EXPECT_THAT(kstGetDeferredPipelines(), SizeIs(1)) << "destroyed while a submitted frame could still use it";
+    kstWaitForNextSwapchainImage();
+    EXPECT_THAT(kstGetDeferredPipelines(), IsEmpty());
+    EXPECT_EQ(kstState.frameCounter, reloadFrame + 3);
+    kstStartRecordingCommands();
+    kstEndRecordingCommands();
+    kstPresentCurrentSwapchainImage();
+
+    device.waitIdle();
+    kstDestroyGraphicsPipeline(pipeline);
+}
+
+TEST_F(Pipelines, TwoReloadsBeforeAFrameStartQueueBothOlderVersionsInOrder) {
+    startFramework();
+    const VkPipeline pipeline = kstCreateGraphicsPipeline(triangleConfig());
+    kstHotReloadPipelines();
+    const VkPipeline firstReload = kstResolvePipelineHandle(pipeline);
+    kstHotReloadPipelines();
+    const VkPipeline secondReload = kstResolvePipelineHandle(pipeline);
+
+    EXPECT_NE(secondReload, firstReload);
+    EXPECT_THAT(kstGetDeferredPipelines(),
+                ElementsAre(KstDeferredPipeline{pipeline, 0}, KstDeferredPipeline{firstReload, 0}));
+    renderFrame(pipeline);
+    renderFrame(pipeline);
+    EXPECT_THAT(kstGetDeferredPipelines(), SizeIs(2));
+    renderFrame(pipeline);
+    EXPECT_THAT(kstGetDeferredPipelines(), IsEmpty());
+    EXPECT_EQ(kstResolvePipelineHandle(pipeline), secondReload);
+
+    device.waitIdle();
+    kstDestroyGraphicsPipeline(pipeline);
+}
+
+// The newest version goes at once; the version it replaced still waits for its frame, or for teardown.
+TEST_F(Pipelines, DestroyingAReloadedPipelineRightBeforeShutdownLeavesNothingBehind) {
+    startFramework();
+    const VkPipeline pipeline = kstCreateGraphicsPipeline(triangleConfig());
+    renderFrame(pipeline);
+    kstHotReloadPipelines();
+    renderFrame(pipeline);
+    device.waitIdle();
+
+    kstDestroyGraphicsPipeline(pipeline);
+    EXPECT_EQ(kstResolvePipelineHandle(pipeline), pipeline);
+    EXPECT_THAT(kstGetDeferredPipelines(), SizeIs(1));
+    {
+        StdoutCapture output;
+        kstHotReloadPipelines();
+        EXPECT_THAT(output.text(), HasSubstr("About to hot-reload 0 known graphics pipelines..."));
+    }
+    // The fixture's teardown destroys the device next, and the validation layer reports any pipeline still alive.
+}
+
+struct KeyEvent {
+    GLFWwindow* window;
+    int key;
+    int scancode;
+    int action;
+    int modifierBits;
+    bool operator==(const KeyEvent&) const = default;
+};
+std::vector<KeyEvent> eventsSeenByTheGame;
+
+void gameKeyCallback(GLFWwindow* window, int key, int scancode, int action, int modifierBits) {
+    eventsSeenByTheGame.push_back({window, key, scancode, action, modifierBits});
+}
+
+GLFWkeyfun installedKeyCallback(GLFWwindow* window) {
+    const GLFWkeyfun installed = glfwSetKeyCallback(window, nullptr);
+    glfwSetKeyCallback(window, installed);
+    return installed;
+}
+
+// Only a release of the key with exactly the stored modifier bits reloads; the game sees every event once.
+TEST_F(Pipelines, HotReloadKeyReloadsOnlyOnAnUnmodifiedReleaseAndForwardsEveryEvent) {
+    startFramework();
+    eventsSeenByTheGame.clear();
+    glfwSetKeyCallback(window, gameKeyCallback);
+    kstEnablePipelineHotReloading(window, GLFW_KEY_F5, 0);
+    kstEnablePipelineHotReloading(window, GLFW_KEY_F5, 0);
+    const GLFWkeyfun callback = installedKeyCallback(window);
+    ASSERT_EQ(callback, &kstHotReloadKeyCallback);
+
+    struct Case {
+        int key;
+        int action;
+        int modifierBits;
+        bool reloads;
+    };
+    const std::vector<Case> cases = {
+        {GLFW_KEY_F5, GLFW_RELEASE, 0, true},
+        {GLFW_KEY_F5, GLFW_RELEASE, GLFW_MOD_SHIFT, false},
+        {GLFW_KEY_F5, GLFW_PRESS, 0, false},
+        {GLFW_KEY_F5, GLFW_REPEAT, 0, false},
+        {GLFW_KEY_F4, GLFW_RELEASE, 0, false},
+    };
+    for (const Case& event : cases) {
+        eventsSeenByTheGame.clear();
+        StdoutCapture output;
+        callback(window, event.key, 71, event.action, event.modifierBits);
+        EXPECT_EQ(output.text().find("About to hot-reload") != std::string::npos, event.reloads)
+            << "key " << event.key << " action " << event.action << " modifiers " << event.modifierBits;
+        EXPECT_THAT(eventsSeenByTheGame,
+                    ElementsAre(KeyEvent{window, event.key, 71, event.action, event.modifierBits}));
+    }
+}
+
+}  // namespace
