@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -41,9 +43,10 @@ protected:
         VulkanTest::TearDown();
     }
 
-    void startFramework(TargetKind kind = TargetKind::Swapchain) {
+    void startFramework(TargetKind kind = TargetKind::Swapchain, bool withDepth = true) {
         RenderTargetOptions options;
         options.kind = kind;
+        options.withDepth = withDepth;
         createRenderTargets(options);
         ASSERT_TRUE(initFramework());
     }
@@ -81,6 +84,51 @@ protected:
         }
         kstEndRecordingCommands();
         kstPresentCurrentSwapchainImage();
+    }
+
+    // The centre pixel (B, G, R, A) of the image rendered by the frame being recorded, which this submits
+    // and presents; the copy is made while the image is still acquired.
+    std::array<std::uint8_t, 4> presentAndReadCentrePixel() {
+        kstEndRecordingCommands();
+        const vk::Image image = device.getSwapchainImagesKHR(swapchain).at(kstGetCurrentSwapchainImageIndex());
+        const VkBuffer buffer = kstCreateHostCoherentBufferWithBackingMemory(4, VK_BUFFER_USAGE_TRANSFER_DST_BIT);
+        const vk::UniqueCommandPool pool = device.createCommandPoolUnique(vk::CommandPoolCreateInfo({}, 0));
+        const vk::UniqueCommandBuffer commands = std::move(
+            device.allocateCommandBuffersUnique(vk::CommandBufferAllocateInfo(*pool, vk::CommandBufferLevel::ePrimary, 1))
+                .at(0));
+        commands->begin(vk::CommandBufferBeginInfo(vk::CommandBufferUsageFlagBits::eOneTimeSubmit));
+        const vk::ImageSubresourceRange colour(vk::ImageAspectFlagBits::eColor, 0, 1, 0, 1);
+        commands->pipelineBarrier(
+            vk::PipelineStageFlagBits::eAllCommands, vk::PipelineStageFlagBits::eTransfer, {}, {}, {},
+            vk::ImageMemoryBarrier(vk::AccessFlagBits::eColorAttachmentWrite | vk::AccessFlagBits::eMemoryWrite,
+                                   vk::AccessFlagBits::eTransferRead, vk::ImageLayout::ePresentSrcKHR,
+                                   vk::ImageLayout::eTransferSrcOptimal, VK_QUEUE_FAMILY_IGNORED,
+                                   VK_QUEUE_FAMILY_IGNORED, image, colour));
+        const vk::Extent2D extent = kstState.imageExtent;
+        const vk::BufferImageCopy centre(
+            0, 0, 0, vk::ImageSubresourceLayers(vk::ImageAspectFlagBits::eColor, 0, 0, 1),
+            vk::Offset3D(static_cast<int>(extent.width / 2), static_cast<int>(extent.height / 2), 0),
+            vk::Extent3D(1, 1, 1));
+        commands->copyImageToBuffer(image, vk::ImageLayout::eTransferSrcOptimal, buffer, centre);
+        commands->pipelineBarrier(
+            vk::PipelineStageFlagBits::eTransfer, vk::PipelineStageFlagBits::eBottomOfPipe | vk::PipelineStageFlagBits::eHost,
+            {}, {}, vk::BufferMemoryBarrier(vk::AccessFlagBits::eTransferWrite, vk::AccessFlagBits::eHostRead,
+                                            VK_QUEUE_FAMILY_IGNORED, VK_QUEUE_FAMILY_IGNORED, buffer, 0, 4),
+            vk::ImageMemoryBarrier(vk::AccessFlagBits::eTransferRead, {}, vk::ImageLayout::eTransferSrcOptimal,
+                                   vk::ImageLayout::ePresentSrcKHR, VK_QUEUE_FAMILY_IGNORED, VK_QUEUE_FAMILY_IGNORED,
+                                   image, colour));
+        commands->end();
+        const vk::UniqueFence copied = device.createFenceUnique({});
+        queue.submit(vk::SubmitInfo({}, {}, *commands), *copied);
+        EXPECT_EQ(device.waitForFences(*copied, VK_TRUE, UINT64_MAX), vk::Result::eSuccess);
+
+        std::array<std::uint8_t, 4> pixel{};
+        const vk::DeviceMemory memory = kstState.bufferRegistry.at(buffer).memory.get();
+        std::memcpy(pixel.data(), device.mapMemory(memory, 0, 4), 4);
+        device.unmapMemory(memory);
+        kstDestroyHostCoherentBufferAndItsBackingMemory(buffer);
+        kstPresentCurrentSwapchainImage();
+        return pixel;
     }
 
     std::filesystem::path shaderDir;
@@ -217,6 +265,97 @@ TEST_F(Pipelines, BindingWithoutACommandBufferReportsThatFirst) {
                   "There are no command buffers. Have you called kstStartRecordingCommands beforehand?");
     }
 }
+
+struct RasterCase {
+    const char* description;
+    const char* fragmentShader;
+    VkPolygonMode polygonMode;
+    VkCullModeFlags cullMode;
+    bool alphaBlending;
+    std::array<std::uint8_t, 4> centrePixel;  // B, G, R, A
+};
+
+// The clear colour of the fixture as bytes, and what half-transparent red blended over it gives.
+constexpr std::array<std::uint8_t, 4> kCleared = {94, 102, 36, 255};
+constexpr std::array<std::uint8_t, 4> kOpaqueRed = {0, 0, 255, 128};
+constexpr std::array<std::uint8_t, 4> kRedOverCleared = {47, 51, 145, 191};
+
+void PrintTo(const RasterCase& raster, std::ostream* out) {
+    *out << raster.description;
+}
+
+class PipelineRasterisation : public Pipelines, public testing::WithParamInterface<RasterCase> {};
+
+// The triangle covers the whole image and winds clockwise on screen, so it is a back face when front
+// faces wind counter-clockwise.
+TEST_P(PipelineRasterisation, CentrePixelShowsTheFixedFunctionState) {
+    const RasterCase& raster = GetParam();
+    startFramework();
+    fragmentPath = kDataDir + raster.fragmentShader;
+    KstGraphicsPipelineConfig config = triangleConfig();
+    config.polygonDrawMode = raster.polygonMode;
+    config.triangleCullingMode = raster.cullMode;
+    config.enableAlphaBlending = raster.alphaBlending;
+    const VkPipeline pipeline = kstCreateGraphicsPipeline(config);
+
+    kstWaitForNextSwapchainImage();
+    kstStartRecordingCommands();
+    const VkCommandBuffer commands = kstGetCurrentCommandBuffer();
+    kstCmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
+    vkCmdDraw(commands, 3, 1, 0, 0);
+    const std::array<std::uint8_t, 4> pixel = presentAndReadCentrePixel();
+    for (std::size_t channel = 0; channel < 4; ++channel) {
+        EXPECT_NEAR(pixel[channel], raster.centrePixel[channel], 1) << "channel " << channel;
+    }
+    device.waitIdle();
+    kstDestroyGraphicsPipeline(pipeline);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FixedFunctionState, PipelineRasterisation,
+    testing::Values(
+        RasterCase{"OpaqueWithoutBlending", "half_transparent_red.frag", VK_POLYGON_MODE_FILL, VK_CULL_MODE_NONE,
+                   false, kOpaqueRed},
+        RasterCase{"AlphaBlendedOverTheClearColour", "half_transparent_red.frag", VK_POLYGON_MODE_FILL,
+                   VK_CULL_MODE_NONE, true, kRedOverCleared},
+        RasterCase{"ClockwiseTriangleIsCulledAsABackFace", "half_transparent_red.frag", VK_POLYGON_MODE_FILL,
+                   VK_CULL_MODE_BACK_BIT, false, kCleared},
+        RasterCase{"ClockwiseTriangleIsKeptWhenFrontFacesAreCulled", "half_transparent_red.frag",
+                   VK_POLYGON_MODE_FILL, VK_CULL_MODE_FRONT_BIT, false, kOpaqueRed},
+        RasterCase{"WireframeLeavesTheInteriorCleared", "half_transparent_red.frag", VK_POLYGON_MODE_LINE,
+                   VK_CULL_MODE_NONE, false, kCleared}),
+    [](const testing::TestParamInfo<RasterCase>& info) { return std::string(info.param.description); });
+
+class PipelineDepthTest : public Pipelines, public testing::WithParamInterface<bool> {};
+
+// Both triangles lie at the same depth: the depth test (less, not less-or-equal) keeps the first one, and
+// without a depth attachment there is no test, so the second one wins.
+TEST_P(PipelineDepthTest, RunsExactlyWhenTheRenderPassHasDepth) {
+    const bool withDepth = GetParam();
+    startFramework(TargetKind::Swapchain, withDepth);
+    fragmentPath = kDataDir + "half_transparent_red.frag";
+    const VkPipeline first = kstCreateGraphicsPipeline(triangleConfig());
+    fragmentPath = kDataDir + "solid_green.frag";
+    const VkPipeline second = kstCreateGraphicsPipeline(triangleConfig());
+
+    kstWaitForNextSwapchainImage();
+    kstStartRecordingCommands();
+    const VkCommandBuffer commands = kstGetCurrentCommandBuffer();
+    for (const VkPipeline pipeline : {first, second}) {
+        kstCmdBindPipeline(commands, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
+        vkCmdDraw(commands, 3, 1, 0, 0);
+    }
+    const std::array<std::uint8_t, 4> opaqueGreen = {0, 255, 0, 255};
+    EXPECT_EQ(presentAndReadCentrePixel(), withDepth ? kOpaqueRed : opaqueGreen);
+    device.waitIdle();
+    kstDestroyGraphicsPipeline(first);
+    kstDestroyGraphicsPipeline(second);
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutDepth, PipelineDepthTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "DepthAttachment" : "NoDepthAttachment");
+                         });
 
 TEST_F(Pipelines, HotReloadReportsZeroWhenNoPipelineWasCreated) {
     startFramework();

@@ -44,6 +44,10 @@ struct FailingShader {
     const char* logFragment;  // part of glslang's info log that shows the right log was printed
 };
 
+void PrintTo(const FailingShader& shader, std::ostream* out) {
+    *out << shader.description;
+}
+
 class ShaderCompilerFailure : public ShaderCompiler, public testing::WithParamInterface<FailingShader> {};
 
 // Every failing step prints one report naming the shader and its stage, and yields no words.
