@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -357,13 +358,68 @@ INSTANTIATE_TEST_SUITE_P(WithAndWithoutDepth, PipelineDepthTest, testing::Bool()
                              return std::string(info.param ? "DepthAttachment" : "NoDepthAttachment");
                          });
 
+// The default pipeline is built at initialisation but never reloaded.
 TEST_F(Pipelines, HotReloadReportsZeroWhenNoPipelineWasCreated) {
     startFramework();
+    EXPECT_NE(kstGetDefaultPipeline(), VK_NULL_HANDLE);
     StdoutCapture output;
     kstHotReloadPipelines();
     EXPECT_THAT(linesMatching(output.text(),
                               kestrelLinePattern("LOG:     ", "About to hot-reload 0 known graphics pipelines...")),
                 SizeIs(1));
+}
+
+TEST_F(Pipelines, MissingShaderFileIsAFrameworkErrorAtCreation) {
+    startFramework(TargetKind::Offscreen);
+    fragmentPath = kDataDir + "no_such_shader.frag";
+    StdoutCapture output;
+    try {
+        kstCreateGraphicsPipeline(triangleConfig());
+        FAIL() << "the pipeline was created";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(error.what(), "Unable to load file[" + fragmentPath + "].");
+    }
+    EXPECT_THAT(linesMatching(output.text(), kestrelLinePattern("ERROR:   ", "Unable to load file[" + fragmentPath + "].")),
+                SizeIs(1));
+}
+
+// Unlike a compile error, a shader file that vanished stops the reload with the framework error.
+TEST_F(Pipelines, ShaderFileRemovedBeforeAHotReloadRaisesTheFrameworkError) {
+    startFramework(TargetKind::Offscreen);
+    copyShadersToScratchFolder("fullscreen_triangle.vert", "solid_green.frag");
+    const VkPipeline pipeline = kstCreateGraphicsPipeline(triangleConfig());
+    std::filesystem::remove(vertexPath);
+    try {
+        StdoutCapture output;
+        kstHotReloadPipelines();
+        FAIL() << "the reload went on";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(error.what(), "Unable to load file[" + vertexPath + "].");
+    }
+    EXPECT_EQ(kstResolvePipelineHandle(pipeline), pipeline);
+    kstDestroyGraphicsPipeline(pipeline);
+}
+
+// The caller may release its configuration and sources at once; a reload compiles the framework's copies.
+TEST_F(Pipelines, PipelineFromMemoryReloadsFromItsOwnCopyOfTheSources) {
+    startFramework();
+    VkPipeline pipeline = VK_NULL_HANDLE;
+    {
+        std::string vertexSource = "#version 450\nvoid main() { gl_Position = vec4(0.0, 0.0, 0.5, 1.0); }\n";
+        std::string fragmentSource =
+            "#version 450\nlayout(location = 0) out vec4 color;\nvoid main() { color = vec4(1.0); }\n";
+        KstGraphicsPipelineConfig config;
+        config.vertexShaderPath = vertexSource.c_str();
+        config.fragmentShaderPath = fragmentSource.c_str();
+        pipeline = kstCreateGraphicsPipeline(config, true);
+        vertexSource.assign(vertexSource.size(), '#');
+        fragmentSource.assign(fragmentSource.size(), '#');
+    }
+    StdoutCapture output;
+    kstHotReloadPipelines();
+    EXPECT_THAT(output.text(), Not(HasSubstr("Failed to"))) << output.text();
+    EXPECT_NE(kstResolvePipelineHandle(pipeline), pipeline);
+    kstDestroyGraphicsPipeline(pipeline);
 }
 
 // A typo in a shader file must not stop the game: the pipeline stays, and the fixed file replaces it.
@@ -520,6 +576,35 @@ TEST_F(Pipelines, HotReloadKeyReloadsOnlyOnAnUnmodifiedReleaseAndForwardsEveryEv
         EXPECT_THAT(eventsSeenByTheGame,
                     ElementsAre(KeyEvent{window, event.key, 71, event.action, event.modifierBits}));
     }
+}
+
+// A real F5 press and release through the X server reaches the reload during ordinary event polling.
+TEST_F(Pipelines, ReleasingTheRealF5KeyReloadsDuringEventPolling) {
+    startFramework();
+    eventsSeenByTheGame.clear();
+    glfwSetKeyCallback(window, gameKeyCallback);
+    kstEnablePipelineHotReloading(window, GLFW_KEY_F5, 0);
+    int x = 0;
+    int y = 0;
+    glfwGetWindowPos(window, &x, &y);
+    // Without a window manager the keyboard focus follows the pointer.
+    const std::string pointer = "xdotool mousemove --sync " + std::to_string(x + 100) + " " + std::to_string(y + 100);
+    ASSERT_EQ(std::system(pointer.c_str()), 0);
+    glfwPollEvents();
+    ASSERT_EQ(std::system("xdotool key F5"), 0);
+
+    StdoutCapture output;
+    for (int attempt = 0; attempt < 200 && eventsSeenByTheGame.size() < 2; ++attempt) {
+        glfwPollEvents();
+        usleep(10000);
+    }
+    EXPECT_THAT(linesMatching(output.text(),
+                              kestrelLinePattern("LOG:     ", "About to hot-reload 0 known graphics pipelines...")),
+                SizeIs(1));
+    ASSERT_THAT(eventsSeenByTheGame, SizeIs(2));
+    EXPECT_EQ(eventsSeenByTheGame[0].action, GLFW_PRESS);
+    EXPECT_EQ(eventsSeenByTheGame[1].action, GLFW_RELEASE);
+    EXPECT_EQ(eventsSeenByTheGame[1].key, GLFW_KEY_F5);
 }
 
 }  // namespace
