@@ -12,9 +12,6 @@
 
 namespace {
 constexpr const char* kValidationLayer = "VK_LAYER_KHRONOS_validation";
-constexpr const char* kSwapchainExtension = "VK_KHR_swapchain";
-constexpr const char* kSynchronization2Extension = "VK_KHR_synchronization2";
-constexpr const char* kCreateRenderpass2Extension = "VK_KHR_create_renderpass2";
 
 // The standard version packing, cut to 32 bits: a major version of 2023 does not fit its 10 bits.
 constexpr uint32_t packVersion(uint64_t major, uint64_t minor, uint64_t patch) {
@@ -122,10 +119,10 @@ VkPhysicalDevice pickPhysicalDevice(VkInstance instance, VkSurfaceKHR surface) {
 
 void createDeviceAndQueue(VulkanContext& context) {
     std::vector<const char*> extensions;
-    addDeviceExtensionIfSupported(kSwapchainExtension, context.physicalDevice, extensions);
-    addDeviceExtensionIfSupported(kSynchronization2Extension, context.physicalDevice, extensions);
-    addDeviceExtensionIfSupported(kCreateRenderpass2Extension, context.physicalDevice, extensions);
-    synchronization2Enabled = containsName(extensions, kSynchronization2Extension);
+    for (const char* name : kDeviceExtensions) {
+        addDeviceExtensionIfSupported(name, context.physicalDevice, extensions);
+    }
+    enableSynchronization2IfListed(extensions);
 
     VkPhysicalDeviceSynchronization2FeaturesKHR synchronization2{};
     synchronization2.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_SYNCHRONIZATION_2_FEATURES_KHR;
@@ -245,6 +242,10 @@ bool containsName(const std::vector<const char*>& list, const std::string& name)
     return std::any_of(list.begin(), list.end(), [&](const char* entry) { return name == entry; });
 }
 
+void enableSynchronization2IfListed(const std::vector<const char*>& deviceExtensions) {
+    synchronization2Enabled = containsName(deviceExtensions, "VK_KHR_synchronization2");
+}
+
 void useCmdPipelineBarrier2(PFN_vkCmdPipelineBarrier2KHR entryPoint) {
     cmdPipelineBarrier2 = entryPoint;
     if (entryPoint == nullptr) {
@@ -359,6 +360,7 @@ VkSurfaceCapabilitiesKHR querySurfaceCapabilities(VkPhysicalDevice physicalDevic
 }
 
 VulkanContext bootstrapVulkan(GLFWwindow* window, uint32_t width, uint32_t height) {
+    resetSynchronization2State();
     VulkanContext context;
     context.swapchainExtent = {width, height};
     context.instance = createInstance();

@@ -5,6 +5,7 @@
 // Vulkan shell around them only gathers that data.
 #include <kestrel.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -58,6 +59,11 @@ bool addNameIfReported(const char* name, const std::vector<std::string>& reporte
                        std::vector<const char*>& list);
 // Whether the list holds the name.
 bool containsName(const std::vector<const char*>& list, const std::string& name);
+// The device extensions asked for, in this order; each is enabled only when the device reports it.
+inline constexpr std::array<const char*, 3> kDeviceExtensions = {"VK_KHR_swapchain", "VK_KHR_synchronization2",
+                                                                  "VK_KHR_create_renderpass2"};
+// Sets synchronization2Enabled exactly when the enabled device extensions hold VK_KHR_synchronization2.
+void enableSynchronization2IfListed(const std::vector<const char*>& deviceExtensions);
 // Sets cmdPipelineBarrier2 to the device's entry point; a null entry point turns synchronization2 off.
 void useCmdPipelineBarrier2(PFN_vkCmdPipelineBarrier2KHR entryPoint);
 // The framework's configuration: each swapchain image as colour attachment, the depth image only when depthTest.

@@ -1,0 +1,63 @@
+#include "app/bootstrapped_window.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <stdexcept>
+
+BootstrappedWindow::BootstrappedWindow(uint32_t width, uint32_t height, bool depthTest) {
+    if (glfwInit() != GLFW_TRUE) {
+        throw std::runtime_error("GLFW did not initialise on the test's X server");
+    }
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
+    glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
+    window = glfwCreateWindow(static_cast<int>(width), static_cast<int>(height), "Fennick", nullptr, nullptr);
+    if (window == nullptr) {
+        glfwTerminate();
+        throw std::runtime_error("GLFW gave no window");
+    }
+    testing::internal::CaptureStdout();
+    try {
+        context = bootstrapVulkan(window, width, height);
+    } catch (...) {
+        bootstrapOutput = testing::internal::GetCapturedStdout();
+        throw;
+    }
+    bootstrapOutput = testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    try {
+        kstInitFramework(context.instance, context.surface, context.physicalDevice, context.device, context.queue,
+                         makeSwapchainConfig(context, depthTest));
+    } catch (...) {
+        frameworkOutput = testing::internal::GetCapturedStdout();
+        throw;
+    }
+    frameworkOutput = testing::internal::GetCapturedStdout();
+}
+
+BootstrappedWindow::~BootstrappedWindow() {
+    if (!isShutDown) {
+        shutdown();
+    }
+}
+
+std::string BootstrappedWindow::shutdown() {
+    isShutDown = true;
+    testing::internal::CaptureStdout();
+    vkDeviceWaitIdle(context.device);
+    destroyDepthImage(context);
+    kstDestroyFramework();
+    destroyVulkanContext(context);
+    glfwDestroyWindow(window);
+    glfwTerminate();
+    return testing::internal::GetCapturedStdout();
+}
+
+bool hasValidationMessage(const std::string& output) {
+    // The layer's own logger writes "Validation Error: [ VUID-..." before a messenger exists; the
+    // framework's messenger writes "messageIdNumber[".
+    static const std::regex pattern("Validation (Error|Warning|Performance|Information)|VUID-|messageIdNumber\\[");
+    return std::regex_search(output, pattern);
+}

@@ -1,0 +1,251 @@
+#include "app/bootstrapped_window.h"
+#include "app/vulkan_bootstrap.h"
+
+#include <mxt.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+using testing::IsEmpty;
+using testing::MatchesRegex;
+
+constexpr VkQueueFlags kGraphics = VK_QUEUE_GRAPHICS_BIT;
+constexpr VkQueueFlags kCompute = VK_QUEUE_COMPUTE_BIT;
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+VkImage fakeImage(uintptr_t value) {
+    return reinterpret_cast<VkImage>(value);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Choices over made-up device reports
+// ---------------------------------------------------------------------------------------------
+
+TEST(ChoosePhysicalDevice, TheFirstDeviceWithWireframeAndAPresentingGraphicsQueueWins) {
+    const PhysicalDeviceInfo qualifying{true, {{kGraphics | kCompute, true}}};
+    const PhysicalDeviceInfo noFillModeNonSolid{false, {{kGraphics, true}}};
+    const PhysicalDeviceInfo graphicsAndPresentApart{true, {{kGraphics, false}, {kCompute, true}}};
+    const PhysicalDeviceInfo noQueues{true, {}};
+    const struct {
+        const char* what;
+        std::vector<PhysicalDeviceInfo> devices;
+        std::optional<size_t> expected;
+    } cases[] = {
+        {"two qualifying devices: the first", {qualifying, qualifying}, 0},
+        {"a device without fillModeNonSolid is passed over", {noFillModeNonSolid, qualifying}, 1},
+        {"graphics and present on different families is passed over", {graphicsAndPresentApart, qualifying}, 1},
+        {"the only presenting device lacks fillModeNonSolid", {noFillModeNonSolid}, std::nullopt},
+        {"no qualifying device", {graphicsAndPresentApart, noQueues}, std::nullopt},
+        {"no device at all", {}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(choosePhysicalDevice(c.devices), c.expected) << c.what;
+    }
+}
+
+TEST(ChooseQueueFamily, TheLowestFamilyWithGraphicsAndPresentWins) {
+    const struct {
+        const char* what;
+        std::vector<QueueFamilyInfo> families;
+        std::optional<uint32_t> expected;
+    } cases[] = {
+        {"later qualifying families do not matter", {{kGraphics, true}, {kGraphics | kCompute, true}}, 0},
+        {"presenting compute and non-presenting graphics are skipped",
+         {{kCompute, true}, {kGraphics, false}, {kGraphics | kCompute, true}},
+         2},
+        {"none qualifies", {{kCompute, true}, {kGraphics, false}}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(chooseQueueFamily(c.families), c.expected) << c.what;
+    }
+}
+
+TEST(ChooseSurfaceFormat, TheFirstSrgbEntryInReportedOrderElseTheFirstEntry) {
+    constexpr VkColorSpaceKHR kNonlinear = VK_COLOR_SPACE_SRGB_NONLINEAR_KHR;
+    constexpr VkColorSpaceKHR kExtended = VK_COLOR_SPACE_EXTENDED_SRGB_LINEAR_EXT;
+    const struct {
+        const char* what;
+        std::vector<VkSurfaceFormatKHR> formats;
+        VkSurfaceFormatKHR expected;
+    } cases[] = {
+        {"R8G8B8A8_SRGB reported before B8G8R8A8_SRGB",
+         {{VK_FORMAT_B8G8R8A8_UNORM, kNonlinear}, {VK_FORMAT_R8G8B8A8_SRGB, kNonlinear},
+          {VK_FORMAT_B8G8R8A8_SRGB, kNonlinear}},
+         {VK_FORMAT_R8G8B8A8_SRGB, kNonlinear}},
+        {"an sRGB format in another colour space is skipped",
+         {{VK_FORMAT_B8G8R8A8_SRGB, kExtended}, {VK_FORMAT_B8G8R8A8_SRGB, kNonlinear}},
+         {VK_FORMAT_B8G8R8A8_SRGB, kNonlinear}},
+        {"none matching gives the first entry",
+         {{VK_FORMAT_B8G8R8A8_UNORM, kNonlinear}, {VK_FORMAT_R8G8B8A8_UNORM, kNonlinear}},
+         {VK_FORMAT_B8G8R8A8_UNORM, kNonlinear}},
+    };
+    for (const auto& c : cases) {
+        const VkSurfaceFormatKHR chosen = chooseSurfaceFormat(c.formats);
+        EXPECT_EQ(chosen.format, c.expected.format) << c.what;
+        EXPECT_EQ(chosen.colorSpace, c.expected.colorSpace) << c.what;
+    }
+}
+
+TEST(ChooseSwapchainUsage, TransferSourceIsAddedOnlyWhenTheSurfaceSupportsIt) {
+    constexpr VkImageUsageFlags kColor = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
+    constexpr VkImageUsageFlags kTransferSource = VK_IMAGE_USAGE_TRANSFER_SRC_BIT;
+    EXPECT_EQ(chooseSwapchainUsage(kColor | kTransferSource | VK_IMAGE_USAGE_STORAGE_BIT), kColor | kTransferSource);
+    EXPECT_EQ(chooseSwapchainUsage(kColor | VK_IMAGE_USAGE_TRANSFER_DST_BIT), kColor);
+}
+
+TEST(DeviceExtensions, OnlyReportedNamesAreEnabledAndSynchronization2FollowsThem) {
+    const struct {
+        const char* what;
+        std::vector<std::string> reported;
+        std::vector<std::string> expectedNames;
+        bool expectedSynchronization2;
+    } cases[] = {
+        {"all three reported",
+         {"VK_KHR_create_renderpass2", "VK_KHR_synchronization2", "VK_EXT_other", "VK_KHR_swapchain"},
+         {"VK_KHR_swapchain", "VK_KHR_synchronization2", "VK_KHR_create_renderpass2"},
+         true},
+        {"a driver without synchronization2",
+         {"VK_KHR_swapchain", "VK_KHR_create_renderpass2"},
+         {"VK_KHR_swapchain", "VK_KHR_create_renderpass2"},
+         false},
+        {"names must match exactly", {"VK_KHR_swapchain_extra", "VK_KHR_synchronization"}, {}, false},
+    };
+    for (const auto& c : cases) {
+        resetSynchronization2State();
+        std::vector<const char*> enabled;
+        for (const char* name : kDeviceExtensions) {
+            addNameIfReported(name, c.reported, enabled);
+        }
+        enableSynchronization2IfListed(enabled);
+        EXPECT_THAT(std::vector<std::string>(enabled.begin(), enabled.end()), ElementsAreArray(c.expectedNames))
+            << c.what;
+        EXPECT_EQ(synchronization2Enabled, c.expectedSynchronization2) << c.what;
+    }
+}
+
+TEST(DeviceExtensions, AMissingBarrierEntryPointTurnsSynchronization2Off) {
+    resetSynchronization2State();
+    enableSynchronization2IfListed({"VK_KHR_synchronization2"});
+    ASSERT_TRUE(synchronization2Enabled);
+    useCmdPipelineBarrier2(nullptr);
+    EXPECT_FALSE(synchronization2Enabled);
+    EXPECT_EQ(cmdPipelineBarrier2, nullptr);
+}
+
+TEST(MakeSwapchainConfig, EverySwapchainImageIsAColourAttachmentWithTheSharedDepthImage) {
+    VulkanContext context;
+    context.swapchain = reinterpret_cast<VkSwapchainKHR>(uintptr_t{0x51});
+    context.swapchainExtent = {1024, 600};
+    context.surfaceFormat = {VK_FORMAT_B8G8R8A8_SRGB, VK_COLOR_SPACE_SRGB_NONLINEAR_KHR};
+    context.swapchainUsage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT;
+    context.swapchainImages = {fakeImage(0x11), fakeImage(0x12), fakeImage(0x13)};
+    context.depthImage = fakeImage(0xD0);
+
+    const KstSwapchainConfig config = makeSwapchainConfig(context, true);
+    EXPECT_EQ(config.swapchainHandle, context.swapchain);
+    EXPECT_EQ(config.imageExtent.width, 1024u);
+    EXPECT_EQ(config.imageExtent.height, 600u);
+    ASSERT_EQ(config.swapchainImages.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const KstSwapchainImageDetails& color = config.swapchainImages[i].colorAttachmentImageDetails;
+        EXPECT_EQ(color.imageHandle, context.swapchainImages[i]) << i;
+        EXPECT_EQ(color.imageFormat, VK_FORMAT_B8G8R8A8_SRGB);
+        EXPECT_EQ(color.imageUsage, context.swapchainUsage);
+        EXPECT_THAT(color.clearValue.color.float32, ElementsAre(0.14f, 0.4f, 0.37f, 1.0f));
+        const KstSwapchainImageDetails& depth = config.swapchainImages[i].depthAttachmentImageDetails;
+        EXPECT_EQ(depth.imageHandle, context.depthImage) << i;
+        EXPECT_EQ(depth.imageFormat, VK_FORMAT_D32_SFLOAT);
+        EXPECT_EQ(depth.imageUsage, static_cast<VkImageUsageFlags>(VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT));
+        EXPECT_EQ(depth.clearValue.depthStencil.depth, 1.0f);
+        EXPECT_EQ(depth.clearValue.depthStencil.stencil, 0u);
+    }
+
+    // Without depth testing the depth image still exists but no framebuffer gets it.
+    for (const auto& composition : makeSwapchainConfig(context, false).swapchainImages) {
+        const KstSwapchainImageDetails& depth = composition.depthAttachmentImageDetails;
+        EXPECT_EQ(depth.imageHandle, VK_NULL_HANDLE);
+        EXPECT_EQ(depth.imageFormat, VK_FORMAT_UNDEFINED);
+        EXPECT_EQ(depth.imageUsage, 0u);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The real bootstrap on this machine's device
+// ---------------------------------------------------------------------------------------------
+
+TEST(BootstrapVulkan, LogsEveryStageInOrderWithoutValidationMessages) {
+    std::vector<const char*> layers;
+    addInstanceLayerIfSupported("VK_LAYER_KHRONOS_validation", layers);
+    ASSERT_EQ(layers.size(), 1u) << "the validation layer is not installed, so its silence proves nothing";
+
+    BootstrappedWindow bootstrapped(800, 800);
+    const std::string check = "CHECK:   Vulkan operation returned status code: VK_SUCCESS \\(in Main at line #[0-9]+\\)";
+    const auto log = [](const std::string& text) { return "LOG:     " + text + " \\(in Main at line #[0-9]+\\)"; };
+    EXPECT_THAT(linesOf(bootstrapped.bootstrapOutput),
+                ElementsAre(MatchesRegex(check), MatchesRegex(log("VkInstance created")), MatchesRegex(check),
+                            MatchesRegex(log("VKSurface created")), MatchesRegex(log("Physical Device selected")),
+                            MatchesRegex(log("Queue Family Selected")), MatchesRegex(check),
+                            MatchesRegex(log("Logical Device and Queue Selected")), MatchesRegex(check),
+                            MatchesRegex(log("Swapchain Created"))));
+    EXPECT_FALSE(hasValidationMessage(bootstrapped.frameworkOutput)) << bootstrapped.frameworkOutput;
+    const std::string shutdownOutput = bootstrapped.shutdown();
+    EXPECT_FALSE(hasValidationMessage(shutdownOutput)) << shutdownOutput;
+}
+
+TEST(BootstrapVulkan, LavapipeGivesAnSrgbSwapchainThatCanBeCopiedAndSynchronization2) {
+    BootstrappedWindow bootstrapped(800, 800);
+    const VulkanContext& context = bootstrapped.context;
+    EXPECT_EQ(context.surfaceFormat.format, VK_FORMAT_B8G8R8A8_SRGB);
+    EXPECT_EQ(context.surfaceFormat.colorSpace, VK_COLOR_SPACE_SRGB_NONLINEAR_KHR);
+    EXPECT_EQ(context.swapchainUsage,
+              static_cast<VkImageUsageFlags>(VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT));
+    EXPECT_GE(context.swapchainImages.size(), 3u) << "the surface's minImageCount";
+    EXPECT_TRUE(synchronization2Enabled);
+    EXPECT_NE(cmdPipelineBarrier2, nullptr);
+    EXPECT_NE(context.depthImage, VK_NULL_HANDLE);
+}
+
+TEST(BootstrapVulkan, TheSettingsSizeGivesSwapchainAndDepthImageOfThatSize) {
+    BootstrappedWindow bootstrapped(1024, 600);
+    const VulkanContext& context = bootstrapped.context;
+    EXPECT_EQ(context.swapchainExtent.width, 1024u);
+    EXPECT_EQ(context.swapchainExtent.height, 600u);
+
+    // A depth image of another size would need another amount of memory than this reference of 1024 x 600
+    // with the same full mip chain.
+    VkImageCreateInfo reference{};
+    reference.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
+    reference.imageType = VK_IMAGE_TYPE_2D;
+    reference.format = VK_FORMAT_D32_SFLOAT;
+    reference.extent = {1024, 600, 1};
+    reference.mipLevels = 11;
+    reference.arrayLayers = 1;
+    reference.samples = VK_SAMPLE_COUNT_1_BIT;
+    reference.tiling = VK_IMAGE_TILING_OPTIMAL;
+    reference.usage = VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT;
+    VkImage referenceImage = VK_NULL_HANDLE;
+    ASSERT_EQ(vkCreateImage(context.device, &reference, nullptr, &referenceImage), VK_SUCCESS);
+    VkMemoryRequirements expected{};
+    VkMemoryRequirements actual{};
+    vkGetImageMemoryRequirements(context.device, referenceImage, &expected);
+    vkGetImageMemoryRequirements(context.device, context.depthImage, &actual);
+    vkDestroyImage(context.device, referenceImage, nullptr);
+    EXPECT_EQ(actual.size, expected.size);
+
+    // The framework's framebuffers of 1024 x 600 accept both attachments without a validation message.
+    EXPECT_FALSE(hasValidationMessage(bootstrapped.frameworkOutput)) << bootstrapped.frameworkOutput;
+}
+}  // namespace

@@ -1,0 +1,96 @@
+#include "app/bootstrapped_window.h"
+
+#include <mxt.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+using testing::ContainsRegex;
+using testing::HasSubstr;
+using testing::MatchesRegex;
+using testing::Not;
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The sRGB encoding of a linear colour channel, as a byte.
+int srgbByte(float linear) {
+    const float encoded = linear <= 0.0031308f ? linear * 12.92f : 1.055f * std::pow(linear, 1.0f / 2.4f) - 0.055f;
+    return static_cast<int>(std::lround(encoded * 255.0f));
+}
+
+// One frame through the framework: its render pass clears the image to the clear colour and presents it.
+uint32_t presentClearedFrame() {
+    kstWaitForNextSwapchainImage();
+    kstStartRecordingCommands();
+    kstEndRecordingCommands();
+    kstPresentCurrentSwapchainImage();
+    return kstGetCurrentSwapchainImageIndex();
+}
+
+bool saveScreenshot(const BootstrappedWindow& bootstrapped, const std::string& baseName, uint32_t imageIndex) {
+    const VulkanContext& context = bootstrapped.context;
+    return mxtSaveScreenshot(baseName, context.swapchainImages[imageIndex], context.swapchainExtent.width,
+                             context.swapchainExtent.height, context.surfaceFormat.format, context.device,
+                             context.physicalDevice, context.queue, context.queueFamilyIndex);
+}
+
+TEST(SaveScreenshot, APresentedFrameIsWrittenAsRgbPixelsOfTheClearColour) {
+    BootstrappedWindow bootstrapped(800, 800);
+    const auto baseName = (std::filesystem::path(testing::TempDir()) / "cleared").string();
+    const uint32_t imageIndex = presentClearedFrame();
+
+    testing::internal::CaptureStdout();
+    const bool saved = saveScreenshot(bootstrapped, baseName, imageIndex);
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(saved);
+    // Eight result checks, then the success line.
+    const std::string check = "CHECK:   Vulkan operation returned status code: VK_SUCCESS \\(in Utils at line #[0-9]+\\)\n";
+    std::string expected;
+    for (int i = 0; i < 8; ++i) {
+        expected += check;
+    }
+    EXPECT_THAT(output, MatchesRegex(expected + "Screenshot saved to disk\n"));
+
+    const std::string file = readFile(baseName + ".ppm");
+    ASSERT_EQ(file.size(), 1920015u);
+    EXPECT_EQ(file.substr(0, 15), "P6\n800\n800\n255\n");
+    // The swapchain stores blue first; the file must hold red, green, blue of the clear colour everywhere.
+    const int red = srgbByte(0.14f);
+    const int green = srgbByte(0.4f);
+    const int blue = srgbByte(0.37f);
+    for (size_t pixel : {size_t{0}, size_t{799}, size_t{800 * 400 + 400}, size_t{800 * 800 - 1}}) {
+        const size_t offset = 15 + pixel * 3;
+        EXPECT_NEAR(static_cast<uint8_t>(file[offset]), red, 1) << "pixel " << pixel;
+        EXPECT_NEAR(static_cast<uint8_t>(file[offset + 1]), green, 1) << "pixel " << pixel;
+        EXPECT_NEAR(static_cast<uint8_t>(file[offset + 2]), blue, 1) << "pixel " << pixel;
+    }
+    std::filesystem::remove(baseName + ".ppm");
+
+    // The image went back to present-source layout, so frames go on as usual.
+    presentClearedFrame();
+    const std::string shutdownOutput = bootstrapped.shutdown();
+    EXPECT_FALSE(hasValidationMessage(shutdownOutput)) << shutdownOutput;
+}
+
+TEST(SaveScreenshot, AnOutputFileThatCannotBeOpenedIsReportedAndNotCalledSaved) {
+    BootstrappedWindow bootstrapped(800, 800);
+    const uint32_t imageIndex = presentClearedFrame();
+
+    testing::internal::CaptureStdout();
+    const bool saved = saveScreenshot(bootstrapped, "/nonexistent-folder/shot", imageIndex);
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(saved);
+    EXPECT_THAT(output, ContainsRegex("ERROR:   Could not open the screenshot file '/nonexistent-folder/shot\\.ppm' "
+                                      "for writing \\(in Utils at line #[0-9]+\\)\n$"));
+    EXPECT_THAT(output, Not(HasSubstr("Screenshot saved to disk")));
+}
+}  // namespace
