@@ -17,6 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!image) {
         return 0;
     }
+    if (image->format == VK_FORMAT_UNDEFINED) {
+        // A format the reader does not know comes without pixels, whatever the header claims.
+        if (!image->pixels.empty() || !ddsLevelPixels(*image, 0, 0, 0).empty()) {
+            __builtin_trap();
+        }
+        return 0;
+    }
     if (image->pixels.data() < bytes.data() || image->pixels.data() + image->pixels.size() > bytes.data() + size) {
         __builtin_trap();
     }

@@ -12,7 +12,7 @@
 
 namespace {
 struct DdsImageLevel {
-    std::vector<std::byte> fileBytes;  // owns what image views
+    std::vector<std::byte> fileBytes;  // what image views; moving the record keeps these bytes in place
     DdsImage image;
     KstDdsImageInfo info;
 };

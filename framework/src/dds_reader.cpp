@@ -193,7 +193,8 @@ std::optional<DdsImage> parseDdsImage(std::span<const std::byte> bytes) {
         }
     }
     if (!format) {
-        return std::nullopt;
+        // The header is sound, so callers can still report the level count and the format as unsupported.
+        return image;
     }
     image.format = *format;
 
@@ -213,7 +214,8 @@ VkExtent2D ddsLevelExtent(const DdsImage& image, uint32_t level) {
 }
 
 std::span<const std::byte> ddsLevelPixels(const DdsImage& image, uint32_t layer, uint32_t face, uint32_t level) {
-    if (layer >= image.layerCount || face >= image.faceCount || level >= image.levelCount) {
+    if (image.format == VK_FORMAT_UNDEFINED || layer >= image.layerCount || face >= image.faceCount ||
+        level >= image.levelCount) {
         return {};
     }
     const auto before = chainByteSize(image, level);

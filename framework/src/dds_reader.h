@@ -12,7 +12,7 @@
 #include <span>
 
 struct DdsImage {
-    VkFormat format = VK_FORMAT_UNDEFINED;  // as stored: UNORM or sRGB, compressed or not
+    VkFormat format = VK_FORMAT_UNDEFINED;  // as stored (UNORM or sRGB); UNDEFINED when unknown here
     uint32_t width = 0;                     // of level 0, in texels
     uint32_t height = 0;
     uint32_t levelCount = 1;
@@ -21,8 +21,9 @@ struct DdsImage {
     std::span<const std::byte> pixels;  // every layer, face and level, inside the parsed bytes
 };
 
-// The image described by the bytes, or nothing when they are not a complete DDS file of a known format;
-// the result views the bytes, so they must outlive it.
+// The image described by the bytes, or nothing when they are not a complete DDS file of a 2D image (array or cube).
+// A sound header of an unknown format gives format UNDEFINED and no pixels, as its sizes cannot be checked.
+// The result views the bytes, so they must outlive it.
 std::optional<DdsImage> parseDdsImage(std::span<const std::byte> bytes);
 
 // The extent of one level (halved per level, never below 1); level must be below image.levelCount.

@@ -152,6 +152,14 @@ TEST_F(WrittenDdsFiles, UncompressedFilesRaiseTheUnsupportedFormatError) {
     }
 }
 
+TEST_F(WrittenDdsFiles, FormatsTheReaderDoesNotKnowRaiseTheUnsupportedFormatErrorAfterTheLevelCheck) {
+    const std::string path = write("bc7.dds", makeDdsFile({.fourCc = "DX10", .dxgiFormat = 98}));
+    expectFrameworkError(captureFailure([&] { kstGetDdsImageInfo(path.c_str()); }),
+                         "Unable to load DDS image file [" + path + "] due to an unsupported format.");
+    EXPECT_THAT(captureFailure([&] { kstGetDdsImageLevelInfo(path.c_str(), 1); }).message,
+                testing::StartsWith("The specificed level[1] is not available"));
+}
+
 TEST(KstGetDdsImageInfo, AMissingFileRaisesTheLoadError) {
     const std::string path = fixturePath("no_such_file.dds");
     expectFrameworkError(captureFailure([&] { kstGetDdsImageInfo(path.c_str()); }),

@@ -152,7 +152,7 @@ TEST(ParseDdsImage, FormatsAreNumberedAsVulkanNumbersThem) {
     }
 }
 
-TEST(ParseDdsImage, RejectsHeadersThatDoNotDescribeA2dImageOfAKnownFormat) {
+TEST(ParseDdsImage, RejectsHeadersThatDoNotDescribeA2dImage) {
     const struct {
         const char* what;
         void (*spoil)(DdsFileDescription&);
@@ -161,22 +161,8 @@ TEST(ParseDdsImage, RejectsHeadersThatDoNotDescribeA2dImageOfAKnownFormat) {
         {"zero width", [](DdsFileDescription& d) { d.width = 0; }},
         {"zero height", [](DdsFileDescription& d) { d.height = 0; }},
         {"more levels than halvings", [](DdsFileDescription& d) { d.mipMapCount = 4; }},
-        {"unknown four-character code", [](DdsFileDescription& d) { std::copy_n("ATI2", 5, d.fourCc); }},
-        {"24-bit colour", [](DdsFileDescription& d) {
-             d.pixelFormatFlags = kDdsRgbFlag;
-             d.rgbBitCount = 24;
-             d.masks = {0xFF0000, 0xFF00, 0xFF, 0};
-         }},
         {"cube map with five faces", [](DdsFileDescription& d) { d.caps2 = kDdsCubemapAllFaces & ~0x400u; }},
         {"volume", [](DdsFileDescription& d) { d.caps2 = 0x200000; }},
-        {"unknown DXGI format", [](DdsFileDescription& d) {
-             std::copy_n("DX10", 5, d.fourCc);
-             d.dxgiFormat = 98;  // BC7
-         }},
-        {"typeless DXGI format", [](DdsFileDescription& d) {
-             std::copy_n("DX10", 5, d.fourCc);
-             d.dxgiFormat = 70;
-         }},
         {"3D resource", [](DdsFileDescription& d) {
              std::copy_n("DX10", 5, d.fourCc);
              d.resourceDimension = 4;
@@ -197,6 +183,35 @@ TEST(ParseDdsImage, RejectsHeadersThatDoNotDescribeA2dImageOfAKnownFormat) {
     auto bytes = makeDdsFile(DdsFileDescription{.pixelByteCount = 8});
     bytes[3] = std::byte{'X'};
     EXPECT_FALSE(parseDdsImage(bytes).has_value());
+}
+
+// The shape of a file in a format the reader does not know is still read, so that it can be reported as
+// unsupported; its pixels are not, as their sizes are unknown.
+TEST(ParseDdsImage, ReadsTheShapeButNoPixelsOfUnknownFormats) {
+    const struct {
+        const char* what;
+        DdsFileDescription description;
+    } cases[] = {
+        {"unknown four-character code", {.fourCc = "ATI2"}},
+        {"24-bit colour",
+         {.pixelFormatFlags = kDdsRgbFlag, .fourCc = "", .rgbBitCount = 24, .masks = {0xFF0000, 0xFF00, 0xFF, 0}}},
+        {"BC7", {.fourCc = "DX10", .dxgiFormat = 98}},
+        {"typeless BC1", {.fourCc = "DX10", .dxgiFormat = 70}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DdsFileDescription description = c.description;
+        description.width = 16;
+        description.height = 8;
+        description.mipMapCount = 2;
+        description.pixelByteCount = 1024;
+        const auto image = parseDdsImage(makeDdsFile(description));
+        ASSERT_TRUE(image.has_value());
+        EXPECT_EQ(image->format, VK_FORMAT_UNDEFINED);
+        EXPECT_EQ(image->levelCount, 2u);
+        EXPECT_TRUE(image->pixels.empty());
+        EXPECT_TRUE(ddsLevelPixels(*image, 0, 0, 0).empty());
+    }
 }
 
 // Sizes that overflow 64 bits must not wrap around to something that fits in a small file (here: zero).
