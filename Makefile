@@ -13,7 +13,7 @@ TEST_BIN := $(CURDIR)/build/bin-debug
 SANITIZE_FLAG := OFF
 endif
 
-.PHONY: all setup build run test bench fuzz clean
+.PHONY: all setup build run test bench fuzz assets clean
 
 all: build
 
@@ -45,6 +45,13 @@ fuzz: setup
 	    -DFENNICK_BUILD_FUZZERS=ON -DFENNICK_BIN_DIR=$(CURDIR)/build/bin-fuzz
 	cmake --build build/fuzz -j$(JOBS)
 	bash tools/run_fuzzers.sh $(CURDIR)/build/bin-fuzz $(FUZZ_SECONDS)
+
+# Regenerates every texture, the sprite font and both models under assets/; PREVIEW=folder also writes PNGs.
+assets: setup
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DFENNICK_BUILD_TESTS=OFF \
+	    -DFENNICK_WARNINGS_AS_ERRORS=$(WERROR) -DFENNICK_BIN_DIR=$(CURDIR)/build/bin
+	cmake --build build/release --target fennick_asset_generator -j$(JOBS)
+	$(CURDIR)/build/bin/fennick_asset_generator $(if $(PREVIEW),--preview $(PREVIEW)) $(CURDIR)
 
 clean:
 	rm -rf build
