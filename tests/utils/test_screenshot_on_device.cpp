@@ -76,7 +76,10 @@ TEST(SaveScreenshot, APresentedFrameIsWrittenAsRgbPixelsOfTheClearColour) {
     std::filesystem::remove(baseName + ".ppm");
 
     // The image went back to present-source layout, so frames go on as usual.
+    testing::internal::CaptureStdout();
     presentClearedFrame();
+    const std::string nextFrameOutput = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(hasValidationMessage(nextFrameOutput)) << nextFrameOutput;
     const std::string shutdownOutput = bootstrapped.shutdown();
     EXPECT_FALSE(hasValidationMessage(shutdownOutput)) << shutdownOutput;
 }
