@@ -25,6 +25,19 @@ void BM_GenerateFieldTexture(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GenerateFieldTexture)->Unit(benchmark::kMillisecond);
+
+// The floor under the field texture: its 1,752,216 draws from the generator alone, for comparing ratios.
+void BM_FieldTextureDrawsAlone(benchmark::State& state) {
+    for (auto _ : state) {
+        resetPseudoRandom();
+        long long sum = 0;
+        for (int draw = 0; draw < 2 * (1280 * 720 - 45492); ++draw) {
+            sum += nextPseudoRandom();
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_FieldTextureDrawsAlone)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -27,28 +27,37 @@ void generateFieldTexture(float* pixels, uint32_t width, uint32_t height) {
     const uint32_t hashPeriod = spacing(height, 50);
     const uint32_t yardLinePeriod = spacing(height, 10);
 
-    // Whether a column holds a side line or a dash is the same for every row.
-    std::vector<uint8_t> sideLineColumns(width);
-    std::vector<uint8_t> dashColumns(width);
+    // Apart from the yard lines, which cover whole rows, a row has grass where neither a side line nor,
+    // in the dash rows, a dash is; so there are only two patterns of grass columns.
+    std::vector<uint8_t> grassInPlainRows(width);
+    std::vector<uint8_t> grassInDashRows(width);
+    std::size_t grassPerPlainRow = 0;
+    std::size_t grassPerDashRow = 0;
     for (uint32_t j = 0; j < width; ++j) {
-        sideLineColumns[j] = j < 5 || j > width - 5;
-        dashColumns[j] = j % columnSpacing <= 2;
+        const bool sideLine = j < 5 || j > width - 5;
+        const bool dash = j % columnSpacing <= 2;
+        grassInPlainRows[j] = !sideLine;
+        grassInDashRows[j] = !sideLine && !dash;
+        grassPerPlainRow += grassInPlainRows[j];
+        grassPerDashRow += grassInDashRows[j];
     }
+    const std::vector<uint8_t> noGrass(width, 0);
 
     // A row's draws are taken first in one tight loop; the colours are computed from them afterwards.
-    std::vector<uint8_t> grassColumns(width);
     std::vector<int> draws(2 * static_cast<std::size_t>(width));
     float* pixel = pixels;
     for (uint32_t i = 0; i < height; ++i) {
-        const bool yardLineRow = i % yardLinePeriod < 3;
-        const bool dashRow = i % hashPeriod < 3;
-        std::size_t drawCount = 0;
-        for (uint32_t j = 0; j < width; ++j) {
-            grassColumns[j] = !(yardLineRow || sideLineColumns[j] || (dashRow && dashColumns[j]));
-            if (grassColumns[j]) {
-                draws[drawCount++] = nextPseudoRandom();
-                draws[drawCount++] = nextPseudoRandom();
-            }
+        const uint8_t* grassColumns = grassInPlainRows.data();
+        std::size_t drawCount = 2 * grassPerPlainRow;
+        if (i % yardLinePeriod < 3) {
+            grassColumns = noGrass.data();
+            drawCount = 0;
+        } else if (i % hashPeriod < 3) {
+            grassColumns = grassInDashRows.data();
+            drawCount = 2 * grassPerDashRow;
+        }
+        for (std::size_t d = 0; d < drawCount; ++d) {
+            draws[d] = nextPseudoRandom();
         }
 
         const int* draw = draws.data();
