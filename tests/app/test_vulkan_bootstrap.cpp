@@ -6,13 +6,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
+#include <stdexcept>
 
 namespace {
 using testing::ElementsAre;
 using testing::ElementsAreArray;
+using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::MatchesRegex;
+using testing::Not;
 
 constexpr VkQueueFlags kGraphics = VK_QUEUE_GRAPHICS_BIT;
 constexpr VkQueueFlags kCompute = VK_QUEUE_COMPUTE_BIT;
@@ -54,6 +59,21 @@ TEST(ChoosePhysicalDevice, TheFirstDeviceWithWireframeAndAPresentingGraphicsQueu
     for (const auto& c : cases) {
         EXPECT_EQ(choosePhysicalDevice(c.devices), c.expected) << c.what;
     }
+}
+
+TEST(SelectPhysicalDevice, NoQualifyingDeviceIsAFatalError) {
+    testing::internal::CaptureStdout();
+    try {
+        selectPhysicalDevice({}, VK_NULL_HANDLE);
+        ADD_FAILURE() << "no error raised";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(),
+                     "Unable to find a suitable physical device that supports graphics and presentation on the same "
+                     "queue.");
+    }
+    EXPECT_THAT(testing::internal::GetCapturedStdout(),
+                MatchesRegex("ERROR:   Unable to find a suitable physical device that supports graphics and "
+                             "presentation on the same queue\\. \\(in Main at line #[0-9]+\\)\n"));
 }
 
 TEST(ChooseQueueFamily, TheLowestFamilyWithGraphicsAndPresentWins) {
@@ -203,6 +223,33 @@ TEST(BootstrapVulkan, LogsEveryStageInOrderWithoutValidationMessages) {
     EXPECT_FALSE(hasValidationMessage(bootstrapped.frameworkOutput)) << bootstrapped.frameworkOutput;
     const std::string shutdownOutput = bootstrapped.shutdown();
     EXPECT_FALSE(hasValidationMessage(shutdownOutput)) << shutdownOutput;
+}
+
+// Points the loader's explicit-layer search at an empty folder for the life of the guard.
+struct HiddenExplicitLayers {
+    HiddenExplicitLayers() {
+        std::filesystem::create_directories(folder);
+        setenv("VK_LAYER_PATH", folder.c_str(), 1);
+    }
+    ~HiddenExplicitLayers() {
+        unsetenv("VK_LAYER_PATH");
+        std::filesystem::remove_all(folder);
+    }
+    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "fennick-no-layers";
+};
+
+TEST(BootstrapVulkan, WithoutTheValidationLayerTheSameStagesAreLoggedAndNothingMentionsIt) {
+    HiddenExplicitLayers hidden;
+    std::vector<const char*> layers;
+    addInstanceLayerIfSupported("VK_LAYER_KHRONOS_validation", layers);
+    ASSERT_THAT(layers, IsEmpty());
+
+    BootstrappedWindow bootstrapped(800, 800);
+    const std::vector<std::string> lines = linesOf(bootstrapped.bootstrapOutput);
+    ASSERT_EQ(lines.size(), 10u) << bootstrapped.bootstrapOutput;
+    EXPECT_THAT(lines.back(), MatchesRegex("LOG:     Swapchain Created \\(in Main at line #[0-9]+\\)"));
+    EXPECT_THAT(bootstrapped.bootstrapOutput, Not(HasSubstr("layer")));
+    EXPECT_THAT(bootstrapped.bootstrapOutput, Not(HasSubstr("VK_LAYER")));
 }
 
 TEST(BootstrapVulkan, LavapipeGivesAnSrgbSwapchainThatCanBeCopiedAndSynchronization2) {
