@@ -1,0 +1,72 @@
+#include "scene/render_resources.h"
+
+#include "scene/descriptors.h"
+#include "scene/object_uniforms.h"
+
+#include <kestrel.h>
+
+namespace {
+constexpr VkBufferUsageFlags kUniformUsage = VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT;
+
+template <typename Block>
+VkBuffer createFilledUniformBuffer(const Block& block) {
+    const VkBuffer buffer = kstCreateHostCoherentBufferWithBackingMemory(sizeof(Block), kUniformUsage);
+    kstCopyDataIntoHostCoherentBuffer(buffer, &block, sizeof(Block));
+    return buffer;
+}
+}  // namespace
+
+RenderResources createRenderResources(VkDevice device, VkQueue queue, uint32_t queueFamilyIndex) {
+    RenderResources resources;
+    resources.device = device;
+    resources.queue = queue;
+    resources.objectBindings = objectDescriptorSetLayoutBindings();
+    resources.texturePipelines =
+        createPipelineTable("assets/shaders/texture.vert", "assets/shaders/texture.frag", resources.objectBindings);
+    resources.powerupPipelines =
+        createPipelineTable("assets/shaders/powerup.vert", "assets/shaders/powerup.frag", resources.objectBindings);
+    resources.descriptorPool = createSceneDescriptorPool(device);
+    resources.objectSetLayout = createObjectDescriptorSetLayout(device, resources.objectBindings);
+    resources.directionalLightBuffer = createFilledUniformBuffer(makeDirectionalLight());
+    resources.pointLightBuffer = createFilledUniformBuffer(makePointLight());
+
+    // The pool's creation result is not checked: a failure shows in the first upload's allocation.
+    VkCommandPoolCreateInfo poolInfo{};
+    poolInfo.sType = VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO;
+    poolInfo.queueFamilyIndex = queueFamilyIndex;
+    vkCreateCommandPool(device, &poolInfo, nullptr, &resources.uploadCommandPool);
+
+    const VkCommandPool pool = resources.uploadCommandPool;
+    resources.wood = loadDdsTexture({"assets/textures/wood_texture.dds"}, device, queue, pool);
+    resources.tiles = loadDdsTexture({"assets/textures/tiles_diffuse.dds"}, device, queue, pool);
+    resources.fieldMarkings = loadDdsTexture({"assets/textures/footballfield_fennick_no_grass.dds"}, device, queue, pool);
+    resources.spriteFont = loadDdsTexture({"assets/fonts/spritefont.dds"}, device, queue, pool);
+    resources.generatedField = createFieldTexture(device, queue, pool);
+    resources.win = loadDdsTexture({"assets/textures/texture_win.dds"}, device, queue, pool);
+    resources.lose = loadDdsTexture({"assets/textures/texture_lose.dds"}, device, queue, pool);
+    resources.sampler = createTextureSampler(device);
+    return resources;
+}
+
+void destroyDescriptorLayoutAndPool(RenderResources& resources) {
+    vkDestroyDescriptorSetLayout(resources.device, resources.objectSetLayout, nullptr);
+    vkDestroyDescriptorPool(resources.device, resources.descriptorPool, nullptr);
+    resources.objectSetLayout = VK_NULL_HANDLE;
+    resources.descriptorPool = VK_NULL_HANDLE;
+}
+
+void destroySamplerLightsTexturesAndPipelines(RenderResources& resources) {
+    vkDestroySampler(resources.device, resources.sampler, nullptr);
+    kstDestroyHostCoherentBufferAndItsBackingMemory(resources.pointLightBuffer);
+    kstDestroyHostCoherentBufferAndItsBackingMemory(resources.directionalLightBuffer);
+    for (const TextureImage* texture : {&resources.wood, &resources.tiles, &resources.fieldMarkings,
+                                        &resources.spriteFont, &resources.generatedField, &resources.win,
+                                        &resources.lose}) {
+        destroyTexture(resources.device, *texture);
+    }
+    vkDestroyCommandPool(resources.device, resources.uploadCommandPool, nullptr);
+    for (size_t k = 0; k < resources.texturePipelines.size(); ++k) {
+        kstDestroyGraphicsPipeline(resources.powerupPipelines[k]);
+        kstDestroyGraphicsPipeline(resources.texturePipelines[k]);
+    }
+}

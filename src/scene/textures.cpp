@@ -1,0 +1,245 @@
+#include "scene/textures.h"
+
+#include "core/asset_path.h"
+#include "core/log.h"
+#include "geometry/field_texture.h"
+
+#include <kestrel.h>
+#include <mxt.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace {
+constexpr uint32_t kFieldTextureWidth = 1280;
+constexpr uint32_t kFieldTextureHeight = 720;
+
+struct LayoutTransition {
+    VkImageLayout oldLayout;
+    VkImageLayout newLayout;
+    VkPipelineStageFlags2 sourceStage2;
+    VkAccessFlags2 sourceAccess2;
+    VkPipelineStageFlags2 destinationStage2;
+    VkAccessFlags2 destinationAccess2;
+    VkPipelineStageFlags sourceStage;
+    VkAccessFlags sourceAccess;
+    VkPipelineStageFlags destinationStage;
+    VkAccessFlags destinationAccess;
+};
+
+constexpr LayoutTransition kUndefinedToTransferDestination{
+    VK_IMAGE_LAYOUT_UNDEFINED,         VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_PIPELINE_STAGE_2_NONE,
+    VK_ACCESS_2_NONE,                  VK_PIPELINE_STAGE_2_COPY_BIT,         VK_ACCESS_2_TRANSFER_WRITE_BIT,
+    VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, 0,                                    VK_PIPELINE_STAGE_TRANSFER_BIT,
+    VK_ACCESS_TRANSFER_WRITE_BIT};
+
+constexpr LayoutTransition kTransferDestinationToShaderRead{
+    VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+    VK_PIPELINE_STAGE_2_COPY_BIT,         VK_ACCESS_2_TRANSFER_WRITE_BIT,
+    VK_PIPELINE_STAGE_2_NONE,             VK_ACCESS_2_NONE,
+    VK_PIPELINE_STAGE_TRANSFER_BIT,       VK_ACCESS_TRANSFER_WRITE_BIT,
+    VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, 0};
+
+// The generated texture's last transition waits for the fragment shader that samples it.
+constexpr LayoutTransition kTransferDestinationToFragmentShaderRead{
+    VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,   VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+    VK_PIPELINE_STAGE_2_COPY_BIT,           VK_ACCESS_2_TRANSFER_WRITE_BIT,
+    VK_PIPELINE_STAGE_2_FRAGMENT_SHADER_BIT, VK_ACCESS_2_SHADER_READ_BIT,
+    VK_PIPELINE_STAGE_TRANSFER_BIT,         VK_ACCESS_TRANSFER_WRITE_BIT,
+    VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT,  VK_ACCESS_SHADER_READ_BIT};
+
+void recordLayoutTransition(VkCommandBuffer commandBuffer, VkImage image, uint32_t level, uint32_t layer,
+                            const LayoutTransition& transition) {
+    const VkImageSubresourceRange range{VK_IMAGE_ASPECT_COLOR_BIT, level, 1, layer, 1};
+    if (synchronization2Enabled) {
+        VkImageMemoryBarrier2 barrier{};
+        barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER_2;
+        barrier.srcStageMask = transition.sourceStage2;
+        barrier.srcAccessMask = transition.sourceAccess2;
+        barrier.dstStageMask = transition.destinationStage2;
+        barrier.dstAccessMask = transition.destinationAccess2;
+        barrier.oldLayout = transition.oldLayout;
+        barrier.newLayout = transition.newLayout;
+        barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+        barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+        barrier.image = image;
+        barrier.subresourceRange = range;
+        VkDependencyInfo dependency{};
+        dependency.sType = VK_STRUCTURE_TYPE_DEPENDENCY_INFO;
+        dependency.imageMemoryBarrierCount = 1;
+        dependency.pImageMemoryBarriers = &barrier;
+        cmdPipelineBarrier2(commandBuffer, &dependency);
+        return;
+    }
+    VkImageMemoryBarrier barrier{};
+    barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
+    barrier.srcAccessMask = transition.sourceAccess;
+    barrier.dstAccessMask = transition.destinationAccess;
+    barrier.oldLayout = transition.oldLayout;
+    barrier.newLayout = transition.newLayout;
+    barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    barrier.image = image;
+    barrier.subresourceRange = range;
+    vkCmdPipelineBarrier(commandBuffer, transition.sourceStage, transition.destinationStage, 0, 0, nullptr, 0,
+                         nullptr, 1, &barrier);
+}
+
+void recordBufferToImageCopy(VkCommandBuffer commandBuffer, VkBuffer buffer, VkImage image, uint32_t level,
+                             uint32_t layer, uint32_t width, uint32_t height) {
+    VkBufferImageCopy region{};
+    region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, level, layer, 1};
+    region.imageExtent = {width, height, 1};
+    vkCmdCopyBufferToImage(commandBuffer, buffer, image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
+}
+
+VkCommandBuffer beginOneTimeCommands(VkDevice device, VkCommandPool pool) {
+    VkCommandBufferAllocateInfo allocation{};
+    allocation.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO;
+    allocation.commandPool = pool;
+    allocation.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
+    allocation.commandBufferCount = 1;
+    VkCommandBuffer commandBuffer = VK_NULL_HANDLE;
+    checkVulkanResult(vkAllocateCommandBuffers(device, &allocation, &commandBuffer), kSourceMain, __LINE__);
+    VkCommandBufferBeginInfo begin{};
+    begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
+    begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
+    vkBeginCommandBuffer(commandBuffer, &begin);
+    return commandBuffer;
+}
+
+// Submits alone, waits on a fence without limit, then frees the command buffer.
+void submitAndWait(VkDevice device, VkQueue queue, VkCommandPool pool, VkCommandBuffer commandBuffer) {
+    vkEndCommandBuffer(commandBuffer);
+    VkFenceCreateInfo fenceInfo{};
+    fenceInfo.sType = VK_STRUCTURE_TYPE_FENCE_CREATE_INFO;
+    VkFence fence = VK_NULL_HANDLE;
+    checkVulkanResult(vkCreateFence(device, &fenceInfo, nullptr, &fence), kSourceMain, __LINE__);
+    VkSubmitInfo submit{};
+    submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
+    submit.commandBufferCount = 1;
+    submit.pCommandBuffers = &commandBuffer;
+    checkVulkanResult(vkQueueSubmit(queue, 1, &submit, fence), kSourceMain, __LINE__);
+    checkVulkanResult(vkWaitForFences(device, 1, &fence, VK_TRUE, UINT64_MAX), kSourceMain, __LINE__);
+    vkDestroyFence(device, fence, nullptr);
+    vkFreeCommandBuffers(device, pool, 1, &commandBuffer);
+}
+
+uint32_t fullMipChainLength(uint32_t width, uint32_t height) {
+    return static_cast<uint32_t>(std::floor(std::log2(static_cast<double>(std::max(width, height))))) + 1;
+}
+}  // namespace
+
+VkImageView createImageView(VkDevice device, VkImage image, VkImageViewType viewType, VkFormat format) {
+    VkImageViewCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO;
+    info.image = image;
+    info.viewType = viewType;
+    info.format = format;
+    info.components = {VK_COMPONENT_SWIZZLE_R, VK_COMPONENT_SWIZZLE_G, VK_COMPONENT_SWIZZLE_B,
+                       VK_COMPONENT_SWIZZLE_A};
+    const uint32_t layers = viewType == VK_IMAGE_VIEW_TYPE_CUBE ? 6 : 1;
+    info.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, VK_REMAINING_MIP_LEVELS, 0, layers};
+    VkImageView view = VK_NULL_HANDLE;
+    const VkResult result = vkCreateImageView(device, &info, nullptr, &view);
+    checkVulkanResult(result, kSourceMain, __LINE__);
+    return result == VK_SUCCESS ? view : VK_NULL_HANDLE;
+}
+
+TextureImage loadDdsTexture(const std::vector<std::string>& paths, VkDevice device, VkQueue queue,
+                            VkCommandPool uploadCommandPool) {
+    const std::vector<std::string> files = findTextureFiles(paths);
+    const KstDdsImageInfo first = kstGetDdsImageInfo(files[0].c_str());
+    const auto layers = static_cast<uint32_t>(files.size());
+    const VkImageCreateFlags flags = layers == 6 ? VK_IMAGE_CREATE_CUBE_COMPATIBLE_BIT : 0;
+    TextureImage texture;
+    texture.image = kstCreateDeviceLocalImageWithBackingMemory(
+        first.extent.width, first.extent.height, first.format,
+        VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT, layers,
+        flags);
+
+    const VkCommandBuffer commandBuffer = beginOneTimeCommands(device, uploadCommandPool);
+    const uint32_t levels = fullMipChainLength(first.extent.width, first.extent.height);
+    std::vector<VkBuffer> stagingBuffers;
+    for (uint32_t layer = 0; layer < layers; ++layer) {
+        const char* file = files[layer].c_str();
+        VkExtent2D expected = kstGetDdsImageInfo(file).extent;
+        for (uint32_t level = 0; level < levels; ++level) {
+            const VkExtent2D actual = kstGetDdsImageLevelInfo(file, level).extent;
+            if (actual.width != expected.width || actual.height != expected.height) {
+                FATAL(kSourceMain, "kstGetDdsImageLevelInfo for level " + std::to_string(level) +
+                                       " returned an image with width=" + std::to_string(actual.width) +
+                                       ", height=" + std::to_string(actual.height) +
+                                       " instead of the expected width=" + std::to_string(expected.width) +
+                                       ", height=" + std::to_string(expected.height) + ".");
+            }
+            expected.width = std::max(expected.width / 2, 1u);
+            expected.height = std::max(expected.height / 2, 1u);
+            const VkBuffer staging = kstLoadDdsImageIntoHostCoherentBuffer(file, level);
+            stagingBuffers.push_back(staging);
+            recordLayoutTransition(commandBuffer, texture.image, level, layer, kUndefinedToTransferDestination);
+            recordBufferToImageCopy(commandBuffer, staging, texture.image, level, layer, actual.width,
+                                    actual.height);
+            recordLayoutTransition(commandBuffer, texture.image, level, layer, kTransferDestinationToShaderRead);
+        }
+    }
+    submitAndWait(device, queue, uploadCommandPool, commandBuffer);
+    for (VkBuffer staging : stagingBuffers) {
+        kstDestroyHostCoherentBufferAndItsBackingMemory(staging);
+    }
+    texture.view = createImageView(device, texture.image, layers == 6 ? VK_IMAGE_VIEW_TYPE_CUBE : VK_IMAGE_VIEW_TYPE_2D,
+                                   first.format);
+    return texture;
+}
+
+TextureImage createFieldTexture(VkDevice device, VkQueue queue, VkCommandPool uploadCommandPool) {
+    TextureImage texture;
+    texture.image = kstCreateDeviceLocalImageWithBackingMemory(
+        kFieldTextureWidth, kFieldTextureHeight, VK_FORMAT_R32G32B32_SFLOAT,
+        VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT, 1, 0);
+
+    std::vector<float> pixels(static_cast<size_t>(kFieldTextureWidth) * kFieldTextureHeight * 3, 0.0f);
+    generateFieldTexture(pixels.data(), kFieldTextureWidth, kFieldTextureHeight);
+    const VkDeviceSize size = pixels.size() * sizeof(float);
+    const VkBuffer staging = kstCreateHostCoherentBufferWithBackingMemory(size, VK_BUFFER_USAGE_TRANSFER_SRC_BIT);
+    kstCopyDataIntoHostCoherentBuffer(staging, pixels.data(), static_cast<size_t>(size));
+
+    const VkCommandBuffer commandBuffer = beginOneTimeCommands(device, uploadCommandPool);
+    recordLayoutTransition(commandBuffer, texture.image, 0, 0, kUndefinedToTransferDestination);
+    recordBufferToImageCopy(commandBuffer, staging, texture.image, 0, 0, kFieldTextureWidth, kFieldTextureHeight);
+    recordLayoutTransition(commandBuffer, texture.image, 0, 0, kTransferDestinationToFragmentShaderRead);
+    submitAndWait(device, queue, uploadCommandPool, commandBuffer);
+    kstDestroyHostCoherentBufferAndItsBackingMemory(staging);
+
+    texture.view = createImageView(device, texture.image, VK_IMAGE_VIEW_TYPE_2D, VK_FORMAT_R32G32B32_SFLOAT);
+    return texture;
+}
+
+VkSampler createTextureSampler(VkDevice device) {
+    VkSamplerCreateInfo info{};
+    info.sType = VK_STRUCTURE_TYPE_SAMPLER_CREATE_INFO;
+    info.magFilter = VK_FILTER_LINEAR;
+    info.minFilter = VK_FILTER_LINEAR;
+    info.mipmapMode = VK_SAMPLER_MIPMAP_MODE_LINEAR;
+    info.addressModeU = VK_SAMPLER_ADDRESS_MODE_REPEAT;
+    info.addressModeV = VK_SAMPLER_ADDRESS_MODE_REPEAT;
+    info.addressModeW = VK_SAMPLER_ADDRESS_MODE_REPEAT;
+    info.mipLodBias = 0.0f;
+    info.anisotropyEnable = VK_FALSE;
+    info.maxAnisotropy = 0.0f;
+    info.compareEnable = VK_FALSE;
+    info.compareOp = VK_COMPARE_OP_NEVER;
+    info.minLod = 0.0f;
+    info.maxLod = 0.0f;
+    info.borderColor = VK_BORDER_COLOR_FLOAT_TRANSPARENT_BLACK;
+    info.unnormalizedCoordinates = VK_FALSE;
+    VkSampler sampler = VK_NULL_HANDLE;
+    checkVulkanResult(vkCreateSampler(device, &info, nullptr, &sampler), kSourceMain, __LINE__);
+    return sampler;
+}
+
+void destroyTexture(VkDevice device, const TextureImage& texture) {
+    vkDestroyImageView(device, texture.view, nullptr);
+    kstDestroyImageAndItsBackingMemory(texture.image);
+}
