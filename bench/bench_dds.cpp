@@ -107,7 +107,8 @@ struct InitialisedFramework {
         check(vkGetPhysicalDeviceSurfaceCapabilitiesKHR(physicalDevice, surface, &capabilities), "surface query");
         uint32_t formatCount = 1;
         VkSurfaceFormatKHR surfaceFormat{};
-        const VkResult formats = vkGetPhysicalDeviceSurfaceFormatsKHR(physicalDevice, surface, &formatCount, &surfaceFormat);
+        const VkResult formats =
+            vkGetPhysicalDeviceSurfaceFormatsKHR(physicalDevice, surface, &formatCount, &surfaceFormat);
         if (formats != VK_SUCCESS && formats != VK_INCOMPLETE) {
             throw std::runtime_error("no surface format");
         }

@@ -45,8 +45,8 @@ DdsImageLevel kstLoadDdsImageLevel(const char* path, uint32_t level) {
         KST_ERROR("Unable to load DDS image file from path[" + std::string(path) + "]");
     }
     if (level >= image->levelCount) {
-        KST_ERROR("The specificed level[" + std::to_string(level) + "] is not available in the DDS image file at path[" +
-                  std::string(path) +
+        KST_ERROR("The specificed level[" + std::to_string(level) +
+                  "] is not available in the DDS image file at path[" + std::string(path) +
                   "]. Your are probably trying to load a level > 0 from a file which does not contain mipmap levels.");
     }
     const VkExtent2D extent = ddsLevelExtent(*image, level);

@@ -228,10 +228,8 @@ TEST_F(DdsStagingBuffers, LevelThreeOfA256By128Bc1FileIsItsTwoHundredFiftySixByt
         buffer = kstLoadDdsImageIntoHostCoherentBuffer(path.c_str(), 3);
         output = capture.text();
     }
-    EXPECT_EQ(linesMatching(output, kestrelLinePattern("LOG:     ", "Loading DDS image file from path[" + path + "]..."))
-                  .size(),
-              1u)
-        << output;
+    const std::string progress = "Loading DDS image file from path[" + path + "]...";
+    EXPECT_EQ(linesMatching(output, kestrelLinePattern("LOG:     ", progress)).size(), 1u) << output;
     const auto contents = contentsOf(buffer);
     EXPECT_EQ(contents.size(), 256u);
     EXPECT_EQ(contents, fileBytes(readDdsTestFile(path), 128 + 16384 + 4096 + 1024, 256));
