@@ -1,0 +1,136 @@
+#include "game/game_world.h"
+
+#include "core/log.h"
+#include "core/pseudo_random.h"
+#include "game/game_rules.h"
+
+#include <iostream>
+#include <random>
+#include <string>
+#include <utility>
+
+std::unique_ptr<PhysicsWorld> physicsWorld;
+std::chrono::steady_clock::time_point startTime;
+
+namespace {
+// Every body shares group and mask 1, so every pair collides and is reported.
+constexpr int kCollisionGroup = 1;
+constexpr int kCollisionMask = 1;
+
+btTransform transformAt(float x, float y, float z) {
+    btTransform transform;
+    transform.setIdentity();
+    transform.setOrigin(btVector3(x, y, z));
+    return transform;
+}
+
+// Gives the object its body, adds the body to the world and appends the object to gameObjects.
+void addToField(std::unique_ptr<GameObject> object, ObjectType type, float mass, const btTransform& transform,
+                btCollisionShape* shape) {
+    object->rigidBody = physicsWorld->createRigidBody(mass, transform, shape, object.get());
+    object->type = type;
+    physicsWorld->addBody(object->rigidBody, kCollisionGroup, kCollisionMask);
+    gameObjects.push_back(std::move(object));
+}
+
+void createPlayer() {
+    auto player = makeGameObject(1, "Player", glm::vec3(0.0f));
+    // Radius 0.1 and 3 between the cap centres: an upright capsule 3.2 tall.
+    btCollisionShape* shape = physicsWorld->createCapsuleShape(0.1f, 3.0f);
+    GameObject* object = player.get();
+    addToField(std::move(player), ObjectType::Player, 100.0f, transformAt(0.0f, 0.0f, 0.0f), shape);
+    // The runner never sleeps and never tips over.
+    object->rigidBody->setActivationState(DISABLE_DEACTIVATION);
+    object->rigidBody->setAngularFactor(btVector3(0, 0, 0));
+}
+
+// Five rows of eight at z = -10, -30, ..., -90 with base x = -10, -8, ..., 4, jittered by -3..3; from
+// the first tackler whose fixed-sequence draw equals its place in the row, the row shifts 2 to +x.
+void createTacklers(std::vector<std::unique_ptr<EnemyController>>& enemyControllers, std::uint32_t seed) {
+    std::mt19937 generator(seed);
+    std::uniform_int_distribution<int> jitter(-3, 3);
+    btCollisionShape* box = physicsWorld->createBoxShape(btVector3(0.5f, 0.5f, 0.5f));
+    for (int b = 0; b < 40; b += 8) {
+        int gap = 0;
+        for (float a = 0.0f; a + static_cast<float>(b) < 40.0f && a < 8.0f; a += 1.0f) {
+            const int r = nextPseudoRandom() % 4 + 1;
+            if (static_cast<float>(r) == a) {
+                gap = 2;
+            }
+            const float z = -10.0f - static_cast<float>(b) * 2.5f;
+            const float x = static_cast<float>(jitter(generator)) + 2.0f * a + static_cast<float>(gap) - 10.0f;
+            const int i = static_cast<int>(a) + b;
+            LOG_INFO(kSourceMain, "Creating enemy at position: " + std::to_string(x) + ", " + std::to_string(-1.0f) +
+                                      ", " + std::to_string(z));
+            auto tackler = makeGameObject(i + 2, "Enemy_" + std::to_string(static_cast<float>(i)), glm::vec3(x, -1.0f, z));
+            GameObject* object = tackler.get();
+            object->rigidBody = physicsWorld->createRigidBody(1.0f, transformAt(x, -1.0f, z), box, object);
+            object->rigidBody->setLinearVelocity(btVector3(0, 0, 0));
+            object->type = ObjectType::Enemy;
+            physicsWorld->addBody(object->rigidBody, kCollisionGroup, kCollisionMask);
+            gameObjects.push_back(std::move(tackler));
+            enemyControllers.push_back(std::make_unique<EnemyController>(x, z));
+        }
+    }
+}
+
+// Static boxes at z = -10, -23.5, -37, -50.5, -64 with whole-number x in [-5, 5].
+void createPowerUps(std::uint32_t seed) {
+    std::mt19937 generator(seed);
+    std::uniform_int_distribution<int> across(-5, 5);
+    btCollisionShape* box = physicsWorld->createBoxShape(btVector3(0.5f, 0.5f, 0.5f));
+    for (int k = 0; k < static_cast<int>(kPowerUpCount); ++k) {
+        const float z = -10.0f - static_cast<float>(k) * 13.5f;
+        const float x = static_cast<float>(across(generator));
+        auto powerUp = makeGameObject(k + 2, "PowerUp_" + std::to_string(k), glm::vec3(x, -1.0f, z));
+        addToField(std::move(powerUp), ObjectType::PowerUp, 0.0f, transformAt(x, -1.0f, z), box);
+    }
+}
+
+void createEndzone() {
+    auto endzone = makeGameObject(999, "Endzone", glm::vec3(0.0f));
+    // 53 wide, 6 high, 20 deep: z from -100 to -120.
+    btCollisionShape* shape = physicsWorld->createBoxShape(btVector3(26.5f, 3.0f, 10.0f));
+    GameObject* object = endzone.get();
+    addToField(std::move(endzone), ObjectType::Endzone, 0.0f, transformAt(0.0f, 0.0f, -110.0f), shape);
+    // Bodies pass through the end zone while their contacts are still reported.
+    object->rigidBody->setCollisionFlags(object->rigidBody->getCollisionFlags() |
+                                         btCollisionObject::CF_NO_CONTACT_RESPONSE);
+}
+}  // namespace
+
+PlacementSeeds randomPlacementSeeds() {
+    std::random_device device;
+    PlacementSeeds seeds;
+    seeds.tacklers = device();
+    seeds.powerUps = device();
+    return seeds;
+}
+
+void createPhysicsWorld() {
+    physicsWorld = std::make_unique<PhysicsWorld>();
+    if (!physicsWorld->initialize()) {
+        std::cerr << "Failed to initialize physics!" << std::endl;
+    }
+    physicsWorld->setCollisionCallback([](void* userObjectA, void* userObjectB, btVector3, btVector3) {
+        handleCollision(static_cast<GameObject*>(userObjectA), static_cast<GameObject*>(userObjectB));
+    });
+}
+
+void createGround() {
+    auto ground = makeGameObject(0, "Ground", glm::vec3(0.0f));
+    btCollisionShape* shape = physicsWorld->createStaticPlaneShape(btVector3(0, 1, 0), 0.0f);
+    addToField(std::move(ground), ObjectType::Ground, 0.0f, transformAt(0.0f, -1.4f, 0.0f), shape);
+}
+
+void createFieldObjects(std::vector<std::unique_ptr<EnemyController>>& enemyControllers, PlacementSeeds seeds) {
+    startTime = std::chrono::steady_clock::now();
+    createPlayer();
+    createTacklers(enemyControllers, seeds.tacklers);
+    createPowerUps(seeds.powerUps);
+    createEndzone();
+}
+
+void destroyGameObjects() { gameObjects.clear(); }
+
+void destroyPhysicsWorld() { physicsWorld.reset(); }
