@@ -133,7 +133,8 @@ VkPipelineLayout kstGetLayoutForPipeline(VkPipeline pipeline);
 // Takes over the window's key callback (chaining the previous one); a release of key with exactly
 // these modifier bits reloads every pipeline.
 void kstEnablePipelineHotReloading(GLFWwindow* window, int key, int modifierBits);
-// Recompiles every registered pipeline from its files; failed builds keep the previous pipeline.
+// Recompiles every registered pipeline from its files (or its copied sources); a pipeline whose shaders fail
+// to compile keeps its previous version, an unreadable file raises.
 void kstHotReloadPipelines();
 
 // ---------------------------------------------------------------------------------------------

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -43,8 +42,8 @@ struct HotReloadBinding {
     GLFWkeyfun previousCallback = nullptr;
 };
 
-// All of the pipeline system's process-wide state. The tables hold raw handles; every pipeline the
-// system built is owned by builtPipelines until it is destroyed.
+// All of the pipeline system's process-wide state. The tables hold raw handles; every pipeline built for
+// the application is owned by builtPipelines until it is destroyed, the default pipeline by its own field.
 struct PipelineSystemState {
     std::unordered_map<VkPipeline, vk::UniquePipeline> builtPipelines;
     std::unordered_map<VkPipeline, PipelineLayouts> layoutTable;
@@ -329,8 +328,9 @@ void kstHotReloadPipelines() {
     }
 }
 
-void kstHotReloadKeyCallback(GLFWwindow* window, int key, int scancode, int action, int modifierBits) {
-    static_cast<void>(window);
+// Chained events carry the window the binding was made for.
+void kstHotReloadKeyCallback([[maybe_unused]] GLFWwindow* window, int key, int scancode, int action,
+                             int modifierBits) {
     const HotReloadBinding& binding = pipelineSystem.hotReloadBinding;
     if (action == GLFW_RELEASE && key == binding.key && modifierBits == binding.modifierBits) {
         kstHotReloadPipelines();
