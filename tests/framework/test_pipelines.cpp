@@ -212,7 +212,7 @@ TEST_F(Pipelines, FragmentSyntaxErrorAtCreationIsReportedThenRaised) {
 }
 
 // The lookup error tells a foreign pipeline from one the framework built.
-TEST_F(Pipelines, LayoutLookupOfAPipelineMadeByPlainVulkanRaises) {
+TEST_F(Pipelines, LayoutLookupOfAPipelineMadeByPlainVulkanRaisesAndDestroyingItStillWorks) {
     startFramework(TargetKind::Offscreen);
     const std::string vertexSource = "#version 450\nvoid main() { gl_Position = vec4(0.0, 0.0, 0.0, 1.0); }\n";
     const std::string fragmentSource =
@@ -253,6 +253,8 @@ TEST_F(Pipelines, LayoutLookupOfAPipelineMadeByPlainVulkanRaises) {
     } catch (const std::runtime_error& error) {
         EXPECT_EQ(error.what(), kUnknownPipeline);
     }
+    // Destroying a foreign pipeline still destroys it; the validation layer would report it left alive.
+    kstDestroyGraphicsPipeline(plain.release());
 }
 
 // Binding outside a frame reports the missing command buffer before it looks at the pipeline.
