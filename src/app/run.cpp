@@ -5,14 +5,19 @@
 #include "app/window.h"
 #include "core/log.h"
 #include "enemy/enemy_controller.h"
+#include "game/banners.h"
 #include "game/frame_loop.h"
+#include "game/frame_rendering.h"
 #include "game/game_world.h"
 #include "game/render_switches.h"
+#include "game/scene_drawables.h"
+#include "scene/render_resources.h"
 
 #include <GLFW/glfw3.h>
 
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 void applyRendererSettings(const RendererSettings& renderer) {
@@ -22,6 +27,31 @@ void applyRendererSettings(const RendererSettings& renderer) {
     showNormals = renderer.normals;
     showTexcoords = renderer.texcoords;
 }
+
+namespace {
+constexpr float kRadiansPerDegree = 0.017453292f;
+
+FrameRenderingSetup makeFrameRenderingSetup(const RenderResources& resources, const Settings& settings,
+                                            const RunOptions& options, const VulkanContext& vulkan) {
+    FrameRenderingSetup setup;
+    setup.resources = &resources;
+    setup.camera.fieldOfViewRadians = settings.camera.fovDegrees * kRadiansPerDegree;
+    setup.camera.aspectRatio = settings.camera.aspectRatio;
+    setup.camera.nearDistance = settings.camera.nearDistance;
+    setup.camera.farDistance = settings.camera.farDistance;
+    ScreenshotTarget& screenshot = setup.screenshot;
+    screenshot.enabled = options.takeScreenshot;
+    screenshot.baseName = options.hasScreenshotName ? options.screenshotName : "screenshot";
+    screenshot.swapchainImages = vulkan.swapchainImages;
+    screenshot.extent = vulkan.swapchainExtent;
+    screenshot.format = vulkan.surfaceFormat.format;
+    screenshot.device = vulkan.device;
+    screenshot.physicalDevice = vulkan.physicalDevice;
+    screenshot.queue = vulkan.queue;
+    screenshot.queueFamilyIndex = vulkan.queueFamilyIndex;
+    return setup;
+}
+}  // namespace
 
 void runGame(const RunOptions& options) {
     // Declared first so that the tackler controllers and their Lua states go last, after glfwTerminate.
@@ -58,17 +88,22 @@ void runGame(const RunOptions& options) {
     LOG_INFO(kSourceMain, "Init MXT Framework");
 
     // Stage 9: render resources
+    RenderResources resources = createRenderResources(vulkan.device, vulkan.queue, vulkan.queueFamilyIndex);
 
     // Stage 10: game world, which installs the game's key callback
-    createGameWorld(window, enemyControllers);
+    createGameWorld(window, enemyControllers, resources);
 
     // Stage 11: pipeline hot reloading on F5
+    kstEnablePipelineHotReloading(window, GLFW_KEY_F5, 0);
+
+    configureFrameRendering(makeFrameRenderingSetup(resources, settings, options, vulkan));
 
     // Stage 12: frame loop
     FrameLoopOptions loopOptions;
     loopOptions.maxFrames = options.maxFrames;
     loopOptions.takeScreenshot = options.takeScreenshot;
     const FrameStatistics statistics = runFrameLoop(window, enemyControllers, loopOptions);
+    const bool screenshotWriteFailed = screenshotFailed();
 
     // Shutdown 1: wait for the device
     vkDeviceWaitIdle(vulkan.device);
@@ -82,7 +117,14 @@ void runGame(const RunOptions& options) {
     // Shutdown 4: depth image
     destroyDepthImage(vulkan);
 
-    // Shutdown 5-11: render resources
+    // Shutdown 5-11: descriptor layout and pool, uniform buffers, meshes, sampler, lights, textures, pipelines
+    destroyDescriptorLayoutAndPool(resources);
+    destroySceneUniformBuffers();
+    destroyBannerUniformBuffers();
+    destroySceneMeshes();
+    destroyBannerMeshes();
+    destroySamplerLightsTexturesAndPipelines(resources);
+    configureFrameRendering(FrameRenderingSetup{});
 
     // Shutdown 12-13: framework, swapchain, device, surface, instance
     kstDestroyFramework();
@@ -96,6 +138,10 @@ void runGame(const RunOptions& options) {
         const FrameTimeSummary summary =
             summarizeFrameTimes(statistics.frameMilliseconds, statistics.acquireWaitMilliseconds);
         std::cout << formatFrameSummary(summary) << std::endl;
+    }
+    // A screenshot run that could not write its file must not look like a success.
+    if (screenshotWriteFailed) {
+        throw std::runtime_error("The screenshot could not be written.");
     }
     // Shutdown 15: the controllers go with this function's locals
 }

@@ -1,3 +1,151 @@
 #include "game/frame_rendering.h"
 
-double renderFrame(std::int64_t /*elapsedMilliseconds*/) { return 0.0; }
+#include "game/banners.h"
+#include "game/game_objects.h"
+#include "game/game_state.h"
+#include "game/render_switches.h"
+#include "game/scene_drawables.h"
+#include "scene/draw_mesh.h"
+#include "scene/object_uniforms.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <kestrel.h>
+#include <mxt.h>
+
+namespace {
+struct FrameRenderingState {
+    FrameRenderingSetup setup;
+    bool configured = false;
+    bool screenshotFailed = false;
+    ObjectUniforms frameUniforms{};
+};
+FrameRenderingState frameRendering;
+
+constexpr float kPi = 3.1415927f;
+
+glm::mat4 rotateAboutY(float radians) { return glm::rotate(glm::mat4(1.0f), radians, glm::vec3(0.0f, 1.0f, 0.0f)); }
+glm::mat4 translateBy(glm::vec3 offset) { return glm::translate(glm::mat4(1.0f), offset); }
+glm::mat4 scaleBy(float factor) { return glm::scale(glm::mat4(1.0f), glm::vec3(factor)); }
+
+// Writes one object's fields into the working block and copies the whole block into its buffer.
+void writeObjectBlock(VkBuffer buffer, glm::vec4 color, const glm::mat4& model, int shaderFlag) {
+    ObjectUniforms& block = frameRendering.frameUniforms;
+    block.color = color;
+    block.modelMatrix = model;
+    block.normalMatrix = glm::transpose(glm::inverse(model));
+    block.materialCoefficients = kSceneMaterialCoefficients;
+    block.switches.z = shaderFlag;
+    block.switches.w = 0;
+    kstCopyDataIntoHostCoherentBuffer(buffer, &block, sizeof(block));
+}
+
+void writeSceneBlocks(std::int64_t elapsedMilliseconds) {
+    const FrameCamera& camera = frameRendering.setup.camera;
+    const SceneDrawables& scene = sceneDrawables;
+    ObjectUniforms& block = frameRendering.frameUniforms;
+    const auto elapsed = static_cast<float>(elapsedMilliseconds);
+    block.switches.x = showNormals ? 1 : 0;
+    block.switches.y = showTexcoords ? 1 : 0;
+    block.elapsedMilliseconds = elapsed;
+
+    const glm::mat4 projection = mxtCreatePerspectiveProjection(camera.fieldOfViewRadians, camera.aspectRatio,
+                                                                camera.nearDistance, camera.farDistance);
+    const MxtFollowView view = mxtComputeFollowView(playerPosition, projection);
+    block.viewProjectionMatrix = view.viewProjection;
+    block.cameraPosition = glm::vec4(view.eye, 1.0f);
+
+    const glm::vec4 white(1.0f);
+    writeObjectBlock(scene.faceMask.uniformBuffer, white,
+                     translateBy(playerPosition) * rotateAboutY(kPi / 2.0f) * scaleBy(0.2f), 0);
+    writeObjectBlock(scene.longPlane.uniformBuffer, white,
+                     rotateAboutY(kPi / 2.0f) * translateBy(glm::vec3(50.0f, -1.0f, 0.0f)), 0);
+    writeObjectBlock(scene.shortPlane.uniformBuffer, white,
+                     rotateAboutY(kPi / 2.0f) * translateBy(glm::vec3(50.0f, -0.99f, 0.0f)), 0);
+    // Tackler i is written once more than 10 i ms have passed, power-up k once more than 100 k ms.
+    for (std::size_t i = 0; i < kTacklerCount && static_cast<float>(i) < elapsed / 10.0f; ++i) {
+        const glm::vec3 position = gameObjects[kFirstTacklerIndex + i]->position;
+        writeObjectBlock(scene.tacklerUniformBuffers[i], white, translateBy(position) * rotateAboutY(kPi), 0);
+    }
+    for (std::size_t k = 0; k < kPowerUpCount && static_cast<float>(k) < elapsed / 100.0f; ++k) {
+        const glm::vec3 position = gameObjects[kFirstPowerUpIndex + k]->position + glm::vec3(0.0f, 1.0f, 0.0f);
+        writeObjectBlock(scene.powerUpUniformBuffers[k], glm::vec4(1.0f, 1.0f, 0.0f, 1.0f),
+                         translateBy(position) * scaleBy(0.2f) * rotateAboutY(kPi), 1);
+    }
+}
+
+// Trees get a fresh block: no display switches and no time.
+void writeTreeBlock(VkBuffer buffer, glm::vec3 position) {
+    ObjectUniforms& block = frameRendering.frameUniforms;
+    const glm::mat4 viewProjection = block.viewProjectionMatrix;
+    const glm::vec4 cameraPosition = block.cameraPosition;
+    block = ObjectUniforms{};
+    block.color = glm::vec4(1.0f);
+    block.modelMatrix = translateBy(position);
+    block.normalMatrix = glm::transpose(glm::inverse(block.modelMatrix));
+    block.viewProjectionMatrix = viewProjection;
+    block.cameraPosition = cameraPosition;
+    block.materialCoefficients = kSceneMaterialCoefficients;
+    kstCopyDataIntoHostCoherentBuffer(buffer, &block, sizeof(block));
+}
+
+void recordSceneDraws(const RenderResources& resources) {
+    const SceneDrawables& scene = sceneDrawables;
+    const int entry = pipelineTableIndex(wireframeMode, cullModeIndex);
+    const VkPipeline texturePipeline = resources.texturePipelines[entry];
+    const VkPipeline powerupPipeline = resources.powerupPipelines[entry];
+
+    drawHud(resources, wireframeMode, cullModeIndex);
+    for (std::size_t i = 0; i < kTacklerCount; ++i) {
+        drawMesh(texturePipeline, scene.tacklerMesh, scene.tacklerDescriptorSets[i], 1);
+    }
+    for (std::size_t k = 0; k < kPowerUpCount; ++k) {
+        if (collectedPowerUps.count(gameObjects[kFirstPowerUpIndex + k]->id) == 0) {
+            drawMesh(powerupPipeline, scene.powerUpMesh, scene.powerUpDescriptorSets[k], 1);
+        }
+    }
+    for (std::size_t j = 0; j < scene.treePositions.size(); ++j) {
+        writeTreeBlock(scene.treeUniformBuffers[j], scene.treePositions[j]);
+        drawMesh(texturePipeline, scene.treeMesh, scene.treeDescriptorSets[j], 1);
+    }
+    drawOutcomeBanners(resources, wireframeMode, cullModeIndex);
+    drawMesh(texturePipeline, scene.shortPlaneMesh, scene.shortPlane.descriptorSet, 1);
+    drawMesh(texturePipeline, scene.longPlaneMesh, scene.longPlane.descriptorSet, 1);
+    drawMesh(texturePipeline, scene.faceMaskMesh, scene.faceMask.descriptorSet, 1);
+}
+
+void saveScreenshot() {
+    const ScreenshotTarget& target = frameRendering.setup.screenshot;
+    const uint32_t imageIndex = kstGetCurrentSwapchainImageIndex();
+    const bool saved = mxtSaveScreenshot(target.baseName, target.swapchainImages[imageIndex], target.extent.width,
+                                         target.extent.height, target.format, target.device, target.physicalDevice,
+                                         target.queue, target.queueFamilyIndex);
+    frameRendering.screenshotFailed = !saved;
+}
+}  // namespace
+
+void configureFrameRendering(FrameRenderingSetup setup) {
+    frameRendering = FrameRenderingState{};
+    frameRendering.setup = std::move(setup);
+    frameRendering.configured = frameRendering.setup.resources != nullptr;
+}
+
+double renderFrame(std::int64_t elapsedMilliseconds) {
+    if (!frameRendering.configured) {
+        return 0.0;
+    }
+    // The uniform blocks and last frame's text meshes may still be in use until the previous frame has finished,
+    // so they are written and released only after this wait.
+    const double waitSeconds = kstWaitForNextSwapchainImage();
+    releaseFinishedTextMeshes();
+    writeSceneBlocks(elapsedMilliseconds);
+    kstStartRecordingCommands();
+    recordSceneDraws(*frameRendering.setup.resources);
+    kstEndRecordingCommands();
+    kstPresentCurrentSwapchainImage();
+    if (frameRendering.setup.screenshot.enabled) {
+        saveScreenshot();
+    }
+    return waitSeconds;
+}
+
+bool screenshotFailed() { return frameRendering.screenshotFailed; }

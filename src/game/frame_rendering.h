@@ -1,6 +1,44 @@
 #pragma once
 // Step 7 of the frame loop: the current game state drawn and presented as one frame.
-#include <cstdint>
+#include "scene/render_resources.h"
 
+#include <vulkan/vulkan.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The camera settings read at start-up.
+struct FrameCamera {
+    float fieldOfViewRadians = 1.0471976f;
+    float aspectRatio = 1.0f;
+    float nearDistance = 0.1f;
+    float farDistance = 100.0f;
+};
+
+// Where a screenshot run copies its first presented frame from.
+struct ScreenshotTarget {
+    bool enabled = false;
+    std::string baseName = "screenshot";
+    std::vector<VkImage> swapchainImages;
+    VkExtent2D extent{0, 0};
+    VkFormat format = VK_FORMAT_UNDEFINED;
+    VkDevice device = VK_NULL_HANDLE;
+    VkPhysicalDevice physicalDevice = VK_NULL_HANDLE;
+    VkQueue queue = VK_NULL_HANDLE;
+    uint32_t queueFamilyIndex = 0;
+};
+
+struct FrameRenderingSetup {
+    const RenderResources* resources = nullptr;
+    FrameCamera camera;
+    ScreenshotTarget screenshot;
+};
+
+// Start-up hands the render resources, camera and screenshot target over before the first frame.
+void configureFrameRendering(FrameRenderingSetup setup);
 // Draws and presents one frame; returns the seconds spent waiting for the swapchain image.
+// Without a configured setup (tests of the game logic) it draws nothing and returns 0.
 double renderFrame(std::int64_t elapsedMilliseconds);
+// Whether a screenshot run failed to write its file; the run then ends with status 1.
+bool screenshotFailed();

@@ -5,6 +5,7 @@
 #include "enemy/enemy_controller.h"
 #include "game/game_objects.h"
 #include "physics/physics_world.h"
+#include "scene/render_resources.h"
 
 #include <chrono>
 #include <cstdint>
@@ -33,7 +34,8 @@ void createPhysicsWorld();
 
 // Builds the scene drawables, the ground, the key callback, then the field objects and the banners.
 // Throws LuaError when a tackler script's Init_enemy fails.
-void createGameWorld(GLFWwindow* window, std::vector<std::unique_ptr<EnemyController>>& enemyControllers);
+void createGameWorld(GLFWwindow* window, std::vector<std::unique_ptr<EnemyController>>& enemyControllers,
+                     const RenderResources& resources);
 
 // Appends the ground (gameObjects[0]) with its plane body.
 void createGround();

@@ -2,17 +2,16 @@
 // field (tests, benchmarks) do not pull in the rendering stack it builds.
 #include "game/game_world.h"
 
+#include "game/banners.h"
 #include "game/render_switches.h"
+#include "game/scene_drawables.h"
 
-void createGameWorld(GLFWwindow* window, std::vector<std::unique_ptr<EnemyController>>& enemyControllers) {
-    // Scene drawables, first part: the face mask and the two field planes are built here.
-
+void createGameWorld(GLFWwindow* window, std::vector<std::unique_ptr<EnemyController>>& enemyControllers,
+                     const RenderResources& resources) {
+    createFaceMaskAndFieldPlanes(resources);
     createGround();
-
-    // Scene drawables, second part: the tacklers' and power-ups' meshes and the trees are built here.
-
+    createTacklerPowerUpAndTreeDrawables(resources);
     installGameKeyCallback(window);
     createFieldObjects(enemyControllers, randomPlacementSeeds());
-
-    // Banner resources: the outcome banners and the HUD are built here.
+    createBannerResources(resources);
 }

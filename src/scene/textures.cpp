@@ -129,6 +129,26 @@ void submitAndWait(VkDevice device, VkQueue queue, VkCommandPool pool, VkCommand
 uint32_t fullMipChainLength(uint32_t width, uint32_t height) {
     return static_cast<uint32_t>(std::floor(std::log2(static_cast<double>(std::max(width, height))))) + 1;
 }
+
+// The view covers every level, so the levels that are never written still need a layout the shader
+// accepts; the sampler's maxLod of 0 keeps their undefined contents from being read.
+void recordUnwrittenLevelsTransition(VkCommandBuffer commandBuffer, VkImage image, uint32_t levels) {
+    if (levels <= 1) {
+        return;
+    }
+    VkImageMemoryBarrier barrier{};
+    barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
+    barrier.srcAccessMask = 0;
+    barrier.dstAccessMask = VK_ACCESS_SHADER_READ_BIT;
+    barrier.oldLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    barrier.newLayout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
+    barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    barrier.image = image;
+    barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 1, levels - 1, 0, 1};
+    vkCmdPipelineBarrier(commandBuffer, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, 0,
+                         0, nullptr, 0, nullptr, 1, &barrier);
+}
 }  // namespace
 
 VkImageView createImageView(VkDevice device, VkImage image, VkImageViewType viewType, VkFormat format) {
@@ -209,6 +229,8 @@ TextureImage createFieldTexture(VkDevice device, VkQueue queue, VkCommandPool up
     recordLayoutTransition(commandBuffer, texture.image, 0, 0, kUndefinedToTransferDestination);
     recordBufferToImageCopy(commandBuffer, staging, texture.image, 0, 0, kFieldTextureWidth, kFieldTextureHeight);
     recordLayoutTransition(commandBuffer, texture.image, 0, 0, kTransferDestinationToFragmentShaderRead);
+    recordUnwrittenLevelsTransition(commandBuffer, texture.image,
+                                    fullMipChainLength(kFieldTextureWidth, kFieldTextureHeight));
     submitAndWait(device, queue, uploadCommandPool, commandBuffer);
     kstDestroyHostCoherentBufferAndItsBackingMemory(staging);
 

@@ -1,0 +1,145 @@
+#include "game/banners.h"
+
+#include "game/game_state.h"
+#include "geometry/primitives.h"
+#include "geometry/text_quads.h"
+#include "scene/descriptors.h"
+#include "scene/draw_mesh.h"
+#include "scene/object_uniforms.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <kestrel.h>
+
+#include <string>
+
+BannerResources bannerResources;
+
+namespace {
+constexpr VkBufferUsageFlags kUniformUsage = VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT;
+constexpr float kGlyphSize = 0.05f;
+
+VkDescriptorSet allocateObjectSet(const RenderResources& resources) {
+    return allocateDescriptorSet(resources.device, resources.descriptorPool, resources.objectSetLayout);
+}
+
+VkBuffer createUniformBuffer() {
+    return kstCreateHostCoherentBufferWithBackingMemory(sizeof(ObjectUniforms), kUniformUsage);
+}
+
+// Red text on identity matrices.
+ObjectUniforms makeTextUniforms() {
+    ObjectUniforms block;
+    block.color = glm::vec4(1.0f, 0.0f, 0.0f, 1.0f);
+    block.modelMatrix = glm::mat4(1.0f);
+    block.normalMatrix = glm::mat4(1.0f);
+    block.viewProjectionMatrix = glm::mat4(1.0f);
+    block.cameraPosition = glm::vec4(0.0f);
+    block.materialCoefficients = glm::vec4(1.0f, 1.0f, 0.0f, 1.0f);
+    block.switches = glm::ivec4(0);
+    block.elapsedMilliseconds = 0.0f;
+    return block;
+}
+
+// The banner picture fills a strip across the middle half of the screen; the shader flag marks it as an overlay.
+ObjectUniforms makeBannerUniforms(glm::vec4 color) {
+    ObjectUniforms block{};
+    block.color = color;
+    block.modelMatrix = glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 0.0f, -0.01f)) *
+                        glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 0.5f, 1.0f));
+    block.normalMatrix = glm::mat4(1.0f);
+    block.viewProjectionMatrix = glm::mat4(1.0f);
+    block.materialCoefficients = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+    block.switches = glm::ivec4(0, 0, 1, 0);
+    return block;
+}
+
+void writeBlockAndTexture(const RenderResources& resources, VkBuffer buffer, VkDescriptorSet set,
+                          const ObjectUniforms& block, VkImageView texture) {
+    kstCopyDataIntoHostCoherentBuffer(buffer, &block, sizeof(block));
+    writeTexturedObjectDescriptors(resources.device, set, buffer, resources.directionalLightBuffer,
+                                   resources.pointLightBuffer, texture, resources.sampler);
+}
+
+// Builds, uploads and records one line of text; its buffers are released after the GPU has used them.
+void drawTextLine(VkPipeline pipeline, const std::string& text, float x, float y, VkDescriptorSet set) {
+    const GpuGeometry mesh = createAndUploadIntoGpuMemory(createTextGeometry(text, x, y, kGlyphSize));
+    bannerResources.textMeshesInFlight.push_back(mesh);
+    drawMesh(pipeline, mesh, set, 1);
+}
+
+void drawBanner(const RenderResources& resources, VkPipeline pipeline, const GpuGeometry& quad, VkBuffer buffer,
+                VkDescriptorSet set, glm::vec4 color, VkImageView picture, const std::string& word) {
+    writeBlockAndTexture(resources, buffer, set, makeBannerUniforms(color), picture);
+    drawMesh(pipeline, quad, set, 1);
+    drawTextLine(pipeline, word, 0.0f, 0.0f, bannerResources.bannerTextDescriptorSet);
+}
+}  // namespace
+
+void createBannerResources(const RenderResources& resources) {
+    BannerResources& banners = bannerResources;
+    banners.hudBandMesh = createAndUploadIntoGpuMemory(createHudBandGeometry());
+    banners.hudBandUniformBuffer = createUniformBuffer();
+    banners.hudBandDescriptorSet = allocateObjectSet(resources);
+    banners.touchdownBannerMesh = createAndUploadIntoGpuMemory(createBannerQuadGeometry());
+    banners.touchdownBannerUniformBuffer = createUniformBuffer();
+    banners.touchdownBannerDescriptorSet = allocateObjectSet(resources);
+    banners.tackleBannerMesh = createAndUploadIntoGpuMemory(createBannerQuadGeometry());
+    banners.tackleBannerUniformBuffer = createUniformBuffer();
+    banners.tackleBannerDescriptorSet = allocateObjectSet(resources);
+    banners.hudTextUniformBuffer = createUniformBuffer();
+    banners.hudTextDescriptorSet = allocateObjectSet(resources);
+    banners.bannerTextUniformBuffer = createUniformBuffer();
+    banners.bannerTextDescriptorSet = allocateObjectSet(resources);
+}
+
+void releaseFinishedTextMeshes() {
+    for (GpuGeometry& mesh : bannerResources.textMeshesInFlight) {
+        mesh.destroy();
+    }
+    bannerResources.textMeshesInFlight.clear();
+}
+
+void drawHud(const RenderResources& resources, int wireframeMode, int cullModeIndex) {
+    const VkPipeline pipeline = resources.texturePipelines[pipelineTableIndex(wireframeMode, cullModeIndex)];
+    writeBlockAndTexture(resources, bannerResources.hudTextUniformBuffer, bannerResources.hudTextDescriptorSet,
+                         makeTextUniforms(), resources.spriteFont.view);
+    drawTextLine(pipeline, "Trucks: " + std::to_string(truckMoves), -0.95f, -0.9f,
+                 bannerResources.hudTextDescriptorSet);
+}
+
+void drawOutcomeBanners(const RenderResources& resources, int wireframeMode, int cullModeIndex) {
+    if (!touchdownReached && !playerTackled) {
+        return;
+    }
+    const VkPipeline pipeline = resources.texturePipelines[pipelineTableIndex(wireframeMode, cullModeIndex)];
+    // Both words share one text set, so it is written once: a set must not change while a recording uses it.
+    writeBlockAndTexture(resources, bannerResources.bannerTextUniformBuffer, bannerResources.bannerTextDescriptorSet,
+                         makeTextUniforms(), resources.spriteFont.view);
+    if (touchdownReached) {
+        drawBanner(resources, pipeline, bannerResources.touchdownBannerMesh,
+                   bannerResources.touchdownBannerUniformBuffer, bannerResources.touchdownBannerDescriptorSet,
+                   glm::vec4(1.0f, 1.0f, 1.0f, 1.0f), resources.win.view, "TOUCHDOWN");
+    }
+    if (playerTackled) {
+        drawBanner(resources, pipeline, bannerResources.tackleBannerMesh, bannerResources.tackleBannerUniformBuffer,
+                   bannerResources.tackleBannerDescriptorSet, glm::vec4(1.0f, 0.0f, 0.0f, 1.0f), resources.lose.view,
+                   "TACKLED");
+    }
+}
+
+void destroyBannerUniformBuffers() {
+    BannerResources& banners = bannerResources;
+    for (VkBuffer buffer : {banners.hudBandUniformBuffer, banners.touchdownBannerUniformBuffer,
+                            banners.tackleBannerUniformBuffer, banners.hudTextUniformBuffer,
+                            banners.bannerTextUniformBuffer}) {
+        kstDestroyHostCoherentBufferAndItsBackingMemory(buffer);
+    }
+}
+
+void destroyBannerMeshes() {
+    releaseFinishedTextMeshes();
+    bannerResources.hudBandMesh.destroy();
+    bannerResources.touchdownBannerMesh.destroy();
+    bannerResources.tackleBannerMesh.destroy();
+    bannerResources = BannerResources{};
+}

@@ -1,0 +1,43 @@
+#pragma once
+// What is drawn in screen space: the outcome banners with their words, and the heads-up display.
+// Matrices are identities here, so positions are normalised device coordinates (y = -1 at the top).
+#include "geometry/geometry_data.h"
+#include "scene/render_resources.h"
+
+#include <vulkan/vulkan.h>
+
+#include <vector>
+
+struct BannerResources {
+    GpuGeometry hudBandMesh;
+    GpuGeometry touchdownBannerMesh;
+    GpuGeometry tackleBannerMesh;
+    VkBuffer hudBandUniformBuffer = VK_NULL_HANDLE;
+    VkDescriptorSet hudBandDescriptorSet = VK_NULL_HANDLE;
+    VkBuffer touchdownBannerUniformBuffer = VK_NULL_HANDLE;
+    VkDescriptorSet touchdownBannerDescriptorSet = VK_NULL_HANDLE;
+    VkBuffer tackleBannerUniformBuffer = VK_NULL_HANDLE;
+    VkDescriptorSet tackleBannerDescriptorSet = VK_NULL_HANDLE;
+    VkBuffer hudTextUniformBuffer = VK_NULL_HANDLE;
+    VkDescriptorSet hudTextDescriptorSet = VK_NULL_HANDLE;
+    VkBuffer bannerTextUniformBuffer = VK_NULL_HANDLE;
+    VkDescriptorSet bannerTextDescriptorSet = VK_NULL_HANDLE;
+    // Text meshes recorded in the previous frame, released once the GPU is done with that frame.
+    std::vector<GpuGeometry> textMeshesInFlight;
+};
+
+// Written by the world creation and the frame rendering, emptied at shutdown.
+extern BannerResources bannerResources;
+
+// The band, the two banner quads and the five buffers and sets; no set is written yet.
+void createBannerResources(const RenderResources& resources);
+// Releases the text meshes of the previous frame; call after the wait for the next swapchain image.
+void releaseFinishedTextMeshes();
+// Records the heads-up display: the trucks left.
+void drawHud(const RenderResources& resources, int wireframeMode, int cullModeIndex);
+// Records the touchdown banner if the run was won, then the tackle banner if it was lost.
+void drawOutcomeBanners(const RenderResources& resources, int wireframeMode, int cullModeIndex);
+// Destroys the five uniform buffers.
+void destroyBannerUniformBuffers();
+// Releases the three fixed meshes and any text meshes still held.
+void destroyBannerMeshes();
