@@ -23,6 +23,8 @@ constexpr int kCodePage437[kAtlasGlyphCount] = {
 };
 
 constexpr float kGlyphPixelHeight = 30.0f;
+// Cells are square on screen and a monospace glyph is narrow, so glyphs are widened to fill more of the cell.
+constexpr float kGlyphWidening = 1.3f;
 constexpr int kCellMargin = 1;  // keeps linear filtering from bleeding a neighbour's ink into a cell
 
 }  // namespace
@@ -51,7 +53,7 @@ Image paintSpriteFontAtlas(const Font& font, const Font& fallback) {
         if (!hasGlyph(source, codePoint)) {
             continue;
         }
-        const GlyphMask glyph = renderGlyph(source, codePoint, kGlyphPixelHeight);
+        const GlyphMask glyph = renderGlyph(source, codePoint, kGlyphPixelHeight, kGlyphWidening);
         const AtlasCell cell = atlasCell(byteValue);
         // The advance is centred in the cell; ascender to descender fills it with a texel to spare above.
         const float baseline = 1.0f + std::round(ascentPixels(source, kGlyphPixelHeight));
