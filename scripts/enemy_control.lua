@@ -22,21 +22,25 @@ local RETURN_SPEED = 0.4               -- a tackler walks back to its lane at th
 local RESPONSE = 0.8                   -- share of its last velocity a tackler keeps per frame at 60 fps, as the runner does
 local VELOCITY_SMOOTHING = 0.25        -- weight of the newest sample in the runner's velocity, per frame at 60 fps
 
+local sqrt, sin, floor, abs, min, max = math.sqrt, math.sin, math.floor, math.abs, math.min, math.max
+
 local startX, startZ = 0, 0
 local speedFactor, sightDistance, leadFactor = CHASE_SPEED, SIGHT_DISTANCE, 1
 local chasing = false
 local lastPlayerX, lastPlayerZ = nil, nil
 local runnerVelocityX, runnerVelocityZ = 0, 0
 local velocityX, velocityZ = 0, 0
+-- Per-frame factors that depend on dt alone, worked out again only when dt changes.
+local factorsDt, pace, keep, weight = nil, 1, RESPONSE, VELOCITY_SMOOTHING
 
 -- A repeatable number in [-1, 1] from the start position, so tacklers differ but runs can be replayed.
 local function variety(x, z, salt)
-    local v = math.sin(x * 12.9898 + z * 78.233 + salt * 37.719) * 43758.5453
-    return (v - math.floor(v)) * 2 - 1
+    local v = sin(x * 12.9898 + z * 78.233 + salt * 37.719) * 43758.5453
+    return (v - floor(v)) * 2 - 1
 end
 
 local function clamp(value, low, high)
-    return math.max(low, math.min(high, value))
+    return max(low, min(high, value))
 end
 
 function Init_enemy(x, z)
@@ -48,42 +52,45 @@ end
 
 -- Follows the wanted velocity with the runner's lag at 60 fps; the lag is stretched with the pace so
 -- that a turn covers the same distance at every frame rate.
-local function move(wantedX, wantedZ, pace)
-    local keep = RESPONSE ^ (pace * pace)
+local function move(wantedX, wantedZ)
     velocityX = velocityX * keep + wantedX * (1 - keep)
     velocityZ = velocityZ * keep + wantedZ * (1 - keep)
     set_enemy_position(velocityX, velocityZ)
 end
 
 -- Moves towards (targetX, targetZ) at up to `speed`, slowing down over the last unit.
-local function head(fromX, fromZ, targetX, targetZ, speed, pace)
+local function head(fromX, fromZ, targetX, targetZ, speed)
     local dx, dz = targetX - fromX, targetZ - fromZ
-    local distance = math.sqrt(dx * dx + dz * dz)
+    local distance = sqrt(dx * dx + dz * dz)
     if distance < 1e-6 then
-        move(0, 0, pace)
+        move(0, 0)
         return
     end
-    local scale = speed * math.min(1, distance) / distance
-    move(dx * scale, dz * scale, pace)
+    local scale = speed * min(1, distance) / distance
+    move(dx * scale, dz * scale)
 end
 
 function Update_enemy(dt, playerX, playerZ, enemyX, enemyZ)
     local frame = clamp(dt, MIN_DT, MAX_DT)
-    -- How fast the game runs against 60 fps: 2 at 30 fps, 0.42 at 144.
-    local pace = frame * 60
+    if dt ~= factorsDt then
+        factorsDt = dt
+        -- How fast the game runs against 60 fps: 2 at 30 fps, 0.42 at 144.
+        pace = frame * 60
+        keep = RESPONSE ^ (pace * pace)
+        weight = 1 - (1 - VELOCITY_SMOOTHING) ^ (dt * 60 * pace)
+    end
     local chaseSpeed = RUNNER_TOP_SPEED_PER_DT * frame * speedFactor
 
     if lastPlayerX ~= nil and dt > 0 then
         local sampleX = (playerX - lastPlayerX) / dt
         local sampleZ = (playerZ - lastPlayerZ) / dt
-        local weight = 1 - (1 - VELOCITY_SMOOTHING) ^ (dt * 60 * pace)
         runnerVelocityX = runnerVelocityX + (sampleX - runnerVelocityX) * weight
         runnerVelocityZ = runnerVelocityZ + (sampleZ - runnerVelocityZ) * weight
     end
     lastPlayerX, lastPlayerZ = playerX, playerZ
 
     local dx, dz = playerX - enemyX, playerZ - enemyZ
-    local distance = math.sqrt(dx * dx + dz * dz)
+    local distance = sqrt(dx * dx + dz * dz)
     if distance < sightDistance then
         chasing = true
     elseif distance > GIVE_UP_DISTANCE then
@@ -91,16 +98,16 @@ function Update_enemy(dt, playerX, playerZ, enemyX, enemyZ)
     end
 
     if chasing then
-        local lead = math.min(LEAD_SECONDS / pace, distance / chaseSpeed) * leadFactor
-        head(enemyX, enemyZ, playerX + runnerVelocityX * lead, playerZ + runnerVelocityZ * lead, chaseSpeed, pace)
-    elseif math.abs(enemyX - startX) > LANE_HALF_WIDTH + 1 or enemyZ < startZ - 1 then
-        head(enemyX, enemyZ, startX, math.max(startZ, enemyZ), chaseSpeed * RETURN_SPEED, pace)
+        local lead = min(LEAD_SECONDS / pace, distance / chaseSpeed) * leadFactor
+        head(enemyX, enemyZ, playerX + runnerVelocityX * lead, playerZ + runnerVelocityZ * lead, chaseSpeed)
+    elseif abs(enemyX - startX) > LANE_HALF_WIDTH + 1 or enemyZ < startZ - 1 then
+        head(enemyX, enemyZ, startX, max(startZ, enemyZ), chaseSpeed * RETURN_SPEED)
     else
         local laneX = clamp(playerX, startX - LANE_HALF_WIDTH, startX + LANE_HALF_WIDTH)
         local creep = 0
         if playerZ > enemyZ and distance < CREEP_DISTANCE then
             creep = chaseSpeed * CREEP_SPEED
         end
-        move(clamp(laneX - enemyX, -1, 1) * chaseSpeed * LANE_SHADE, creep, pace)
+        move(clamp(laneX - enemyX, -1, 1) * chaseSpeed * LANE_SHADE, creep)
     end
 end
