@@ -72,6 +72,8 @@ TEST_F(FloorWorld, EveryReportRepeatsTheContactsThatLast) {
     EXPECT_EQ(reports.size(), 2 * fromStep);
 }
 
+// The first callback takes both boxes out of the world, which releases their manifolds; the report
+// still delivers every contact it found, and the next report finds none.
 TEST_F(FloorWorld, CallbackMayRemoveBodiesWhileContactsAreReported) {
     int first = 1;
     int second = 2;
@@ -79,9 +81,9 @@ TEST_F(FloorWorld, CallbackMayRemoveBodiesWhileContactsAreReported) {
     bodies[1]->setWorldTransform(at(5, 0.4f, 0));
     std::vector<void*> seen;
     physics.setCollisionCallback([&](void* a, void* b, btVector3, btVector3) {
-        void* mine = a != nullptr ? a : b;
-        seen.push_back(mine);
-        physics.removeBody(bodies[mine == &first ? 0 : 1]);
+        seen.push_back(a != nullptr ? a : b);
+        physics.removeBody(bodies[0]);
+        physics.removeBody(bodies[1]);
     });
     physics.step(1.0f / 60.0f, 10);
     EXPECT_NE(std::find(seen.begin(), seen.end(), &first), seen.end());
