@@ -48,6 +48,10 @@ TEST_F(GameWorld, FieldHoldsFortyEightObjectsInTheirFixedOrder) {
 }
 
 TEST_F(GameWorld, EveryTacklerIsLoggedWhereItStandsInFiveRowsOfEight) {
+    const std::regex cwdLine("^cwd: \\)\".*\"$", std::regex::multiline);
+    EXPECT_EQ(std::distance(std::sregex_iterator(creationOutput.begin(), creationOutput.end(), cwdLine),
+                            std::sregex_iterator()),
+              40);
     const std::regex line("LOG:     Creating enemy at position: (-?[0-9]+\\.[0-9]{6}), -1\\.000000, "
                           "(-[0-9]+\\.000000) \\(in Main at line #[0-9]+\\)");
     std::istringstream output(creationOutput);
