@@ -49,6 +49,21 @@ constexpr LayoutTransition kTransferDestinationToFragmentShaderRead{
     VK_PIPELINE_STAGE_TRANSFER_BIT,         VK_ACCESS_TRANSFER_WRITE_BIT,
     VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT,  VK_ACCESS_SHADER_READ_BIT};
 
+VkImageMemoryBarrier imageBarrier(VkImage image, VkImageSubresourceRange range, VkImageLayout oldLayout,
+                                  VkImageLayout newLayout, VkAccessFlags sourceAccess, VkAccessFlags destinationAccess) {
+    VkImageMemoryBarrier barrier{};
+    barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
+    barrier.srcAccessMask = sourceAccess;
+    barrier.dstAccessMask = destinationAccess;
+    barrier.oldLayout = oldLayout;
+    barrier.newLayout = newLayout;
+    barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    barrier.image = image;
+    barrier.subresourceRange = range;
+    return barrier;
+}
+
 void recordLayoutTransition(VkCommandBuffer commandBuffer, VkImage image, uint32_t level, uint32_t layer,
                             const LayoutTransition& transition) {
     const VkImageSubresourceRange range{VK_IMAGE_ASPECT_COLOR_BIT, level, 1, layer, 1};
@@ -72,16 +87,8 @@ void recordLayoutTransition(VkCommandBuffer commandBuffer, VkImage image, uint32
         cmdPipelineBarrier2(commandBuffer, &dependency);
         return;
     }
-    VkImageMemoryBarrier barrier{};
-    barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
-    barrier.srcAccessMask = transition.sourceAccess;
-    barrier.dstAccessMask = transition.destinationAccess;
-    barrier.oldLayout = transition.oldLayout;
-    barrier.newLayout = transition.newLayout;
-    barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    barrier.image = image;
-    barrier.subresourceRange = range;
+    const VkImageMemoryBarrier barrier = imageBarrier(image, range, transition.oldLayout, transition.newLayout,
+                                                      transition.sourceAccess, transition.destinationAccess);
     vkCmdPipelineBarrier(commandBuffer, transition.sourceStage, transition.destinationStage, 0, 0, nullptr, 0,
                          nullptr, 1, &barrier);
 }
@@ -136,16 +143,9 @@ void recordUnwrittenLevelsTransition(VkCommandBuffer commandBuffer, VkImage imag
     if (levels <= 1) {
         return;
     }
-    VkImageMemoryBarrier barrier{};
-    barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
-    barrier.srcAccessMask = 0;
-    barrier.dstAccessMask = VK_ACCESS_SHADER_READ_BIT;
-    barrier.oldLayout = VK_IMAGE_LAYOUT_UNDEFINED;
-    barrier.newLayout = VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL;
-    barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    barrier.image = image;
-    barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 1, levels - 1, 0, 1};
+    const VkImageMemoryBarrier barrier =
+        imageBarrier(image, {VK_IMAGE_ASPECT_COLOR_BIT, 1, levels - 1, 0, 1}, VK_IMAGE_LAYOUT_UNDEFINED,
+                     VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, 0, VK_ACCESS_SHADER_READ_BIT);
     vkCmdPipelineBarrier(commandBuffer, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, 0,
                          0, nullptr, 0, nullptr, 1, &barrier);
 }
