@@ -97,6 +97,7 @@ void runGame(const RunOptions& options) {
     kstEnablePipelineHotReloading(window, GLFW_KEY_F5, 0);
 
     configureFrameRendering(makeFrameRenderingSetup(resources, settings, options, vulkan));
+    writeStartingInstanceBlocks();
 
     // Stage 12: frame loop
     FrameLoopOptions loopOptions;

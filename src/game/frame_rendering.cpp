@@ -3,6 +3,7 @@
 #include "game/banners.h"
 #include "game/game_objects.h"
 #include "game/game_state.h"
+#include "game/game_world.h"
 #include "game/render_switches.h"
 #include "game/scene_drawables.h"
 #include "scene/draw_mesh.h"
@@ -11,6 +12,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <kestrel.h>
 #include <mxt.h>
+
+#include <algorithm>
+#include <chrono>
 
 namespace {
 struct FrameRenderingState {
@@ -39,7 +43,9 @@ void writeObjectBlock(VkBuffer buffer, glm::vec4 color, const glm::mat4& model, 
     kstCopyDataIntoHostCoherentBuffer(buffer, &block, sizeof(block));
 }
 
-void writeSceneBlocks(std::int64_t elapsedMilliseconds) {
+// Writes the blocks of the first frame; with allInstances every tackler and power-up is written, not only
+// those whose time has come.
+void writeSceneBlocks(std::int64_t elapsedMilliseconds, bool allInstances) {
     const FrameCamera& camera = frameRendering.setup.camera;
     const SceneDrawables& scene = sceneDrawables;
     ObjectUniforms& block = frameRendering.frameUniforms;
@@ -62,11 +68,11 @@ void writeSceneBlocks(std::int64_t elapsedMilliseconds) {
     writeObjectBlock(scene.shortPlane.uniformBuffer, white,
                      rotateAboutY(kPi / 2.0f) * translateBy(glm::vec3(50.0f, -0.99f, 0.0f)), 0);
     // Tackler i is written once more than 10 i ms have passed, power-up k once more than 100 k ms.
-    for (std::size_t i = 0; i < kTacklerCount && static_cast<float>(i) < elapsed / 10.0f; ++i) {
+    for (std::size_t i = 0; i < kTacklerCount && (allInstances || static_cast<float>(i) < elapsed / 10.0f); ++i) {
         const glm::vec3 position = gameObjects[kFirstTacklerIndex + i]->position;
         writeObjectBlock(scene.tacklerUniformBuffers[i], white, translateBy(position) * rotateAboutY(kPi), 0);
     }
-    for (std::size_t k = 0; k < kPowerUpCount && static_cast<float>(k) < elapsed / 100.0f; ++k) {
+    for (std::size_t k = 0; k < kPowerUpCount && (allInstances || static_cast<float>(k) < elapsed / 100.0f); ++k) {
         const glm::vec3 position = gameObjects[kFirstPowerUpIndex + k]->position + glm::vec3(0.0f, 1.0f, 0.0f);
         writeObjectBlock(scene.powerUpUniformBuffers[k], glm::vec4(1.0f, 1.0f, 0.0f, 1.0f),
                          translateBy(position) * scaleBy(0.2f) * rotateAboutY(kPi), 1);
@@ -137,7 +143,7 @@ double renderFrame(std::int64_t elapsedMilliseconds) {
     // so they are written and released only after this wait.
     const double waitSeconds = kstWaitForNextSwapchainImage();
     releaseFinishedTextMeshes();
-    writeSceneBlocks(elapsedMilliseconds);
+    writeSceneBlocks(elapsedMilliseconds, false);
     kstStartRecordingCommands();
     recordSceneDraws(*frameRendering.setup.resources);
     kstEndRecordingCommands();
@@ -149,3 +155,12 @@ double renderFrame(std::int64_t elapsedMilliseconds) {
 }
 
 bool screenshotFailed() { return frameRendering.screenshotFailed; }
+
+void writeStartingInstanceBlocks() {
+    if (!frameRendering.configured) {
+        return;
+    }
+    // A block without time marks a tree for the shaders, so these blocks carry at least one millisecond.
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - startTime);
+    writeSceneBlocks(std::max<std::int64_t>(1, elapsed.count()), true);
+}

@@ -42,3 +42,6 @@ void configureFrameRendering(FrameRenderingSetup setup);
 double renderFrame(std::int64_t elapsedMilliseconds);
 // Whether a screenshot run failed to write its file; the run then ends with status 1.
 bool screenshotFailed();
+// Gives every tackler and power-up the block of its starting place before the first frame, so that the
+// ones whose turn to be updated has not come yet are drawn where they stand rather than not at all.
+void writeStartingInstanceBlocks();
