@@ -71,10 +71,13 @@ VKAPI_ATTR VkBool32 VKAPI_CALL kstDebugMessengerCallback(VkDebugUtilsMessageSeve
 
 // Waits for the previous frame, acquires the next image; returns the seconds spent.
 double kstWaitForNextSwapchainImage();
+// Starts a new command buffer (freeing the oldest finished ones) with the render pass begun on the acquired image.
 void kstStartRecordingCommands();
 // The command buffer being recorded; raises when none was started.
 VkCommandBuffer kstGetCurrentCommandBuffer();
+// Ends the render pass and the current command buffer and submits it; raises when none was started.
 void kstEndRecordingCommands();
+// Signals the end of the frame's work and presents the acquired image.
 void kstPresentCurrentSwapchainImage();
 // The index of the image acquired by the last kstWaitForNextSwapchainImage (0 before).
 uint32_t kstGetCurrentSwapchainImageIndex();
@@ -91,9 +94,10 @@ VkDeviceMemory kstAllocateDeviceMemory(VkDeviceSize size, const VkMemoryRequirem
 VkBuffer kstCreateHostCoherentBufferWithBackingMemory(VkDeviceSize size, VkBufferUsageFlags usage);
 // The same, with usage | TRANSFER_DST, filled with size bytes of data.
 VkBuffer kstCreateHostCoherentBufferFromData(const void* data, VkDeviceSize size, VkBufferUsageFlags usage);
+// Writes size bytes of data at offset into a registered buffer; raises for unknown buffers and copies past the end.
 void kstCopyDataIntoHostCoherentBuffer(VkBuffer buffer, VkDeviceSize offset, const void* data, size_t size);
 void kstCopyDataIntoHostCoherentBuffer(VkBuffer buffer, const void* data, size_t size);
-// Frees the registered memory (warns when there is none) and destroys the buffer.
+// Frees the registered memory (warns when there is none) and destroys the buffer unless it already destroyed it.
 void kstDestroyHostCoherentBufferAndItsBackingMemory(VkBuffer buffer);
 // A registered device-local 2D image with a full mip chain; works before kstInitFramework.
 VkImage kstCreateDeviceLocalImageWithBackingMemory(VkPhysicalDevice physicalDevice, VkDevice device, uint32_t width,
@@ -102,7 +106,7 @@ VkImage kstCreateDeviceLocalImageWithBackingMemory(VkPhysicalDevice physicalDevi
 VkImage kstCreateDeviceLocalImageWithBackingMemory(uint32_t width, uint32_t height, VkFormat format,
                                                    VkImageUsageFlags usage, uint32_t arrayLayers,
                                                    VkImageCreateFlags createFlags);
-// Frees the registered memory (warns when there is none) and destroys the image.
+// Frees the registered memory (warns when there is none) and destroys the image unless it already destroyed it.
 void kstDestroyImageAndItsBackingMemory(VkImage image);
 
 // ---------------------------------------------------------------------------------------------
