@@ -261,6 +261,9 @@ bool kstInitFramework(VkInstance instance, VkSurfaceKHR surface, VkPhysicalDevic
     kstState.swapchain = config.swapchainHandle;
     kstState.imageExtent = config.imageExtent;
     kstState.swapchainImages = config.swapchainImages;
+    // Handle values of resources destroyed on an earlier device may come back on this one.
+    kstState.destroyedBuffers.clear();
+    kstState.destroyedImages.clear();
 
     loadDebugUtilsEntryPoints(instance);
     createDebugMessenger();
