@@ -1,0 +1,381 @@
+#include "e2e/game_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr Milliseconds kPollInterval{20};
+constexpr Milliseconds kCommandTimeout{20000};
+
+std::string readFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+fs::path makeTemporaryFolder(const std::string& prefix) {
+    std::string pattern = (fs::temp_directory_path() / (prefix + "XXXXXX")).string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("no temporary folder for " + prefix);
+    }
+    return pattern;
+}
+
+std::vector<char*> pointersTo(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (std::string& s : strings) {
+        pointers.push_back(s.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+ExitStatus exitStatusOf(int status) {
+    ExitStatus result;
+    result.exited = WIFEXITED(status);
+    result.code = result.exited ? WEXITSTATUS(status) : -1;
+    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    return result;
+}
+
+// Waits for the child until the deadline; kills it by its PID when the deadline passes.
+std::optional<int> waitOrKill(pid_t pid, Milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return status;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+}  // namespace
+
+std::optional<int> runCommand(const std::vector<std::string>& command, const fs::path& outputFile,
+                              Milliseconds timeout) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> arguments = command;
+    std::vector<char*> argv = pointersTo(arguments);
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        return std::nullopt;
+    }
+    const std::optional<int> status = waitOrKill(pid, timeout);
+    if (!status || !WIFEXITED(*status)) {
+        return std::nullopt;
+    }
+    return WEXITSTATUS(*status);
+}
+
+Picture readPpm(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::string magic;
+    int width = 0;
+    int height = 0;
+    int maximum = 0;
+    file >> magic >> width >> height >> maximum;
+    if (!file || magic != "P6" || maximum != 255 || width <= 0 || height <= 0) {
+        return {};
+    }
+    file.get();  // the one whitespace byte between the header and the pixels
+    Picture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.rgb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+    file.read(reinterpret_cast<char*>(picture.rgb.data()), static_cast<std::streamsize>(picture.rgb.size()));
+    if (file.gcount() != static_cast<std::streamsize>(picture.rgb.size())) {
+        return {};
+    }
+    return picture;
+}
+
+double differingPixelShareIn(const Picture& a, const Picture& b, int x0, int y0, int x1, int y1,
+                             int channelTolerance) {
+    if (a.width != b.width || a.height != b.height || a.rgb.empty() || x0 >= x1 || y0 >= y1 || x0 < 0 ||
+        y0 < 0 || x1 > a.width || y1 > a.height) {
+        return 1.0;
+    }
+    long differing = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(a.width) +
+                                    static_cast<std::size_t>(x)) * 3;
+            for (std::size_t c = 0; c < 3; ++c) {
+                if (std::abs(a.rgb[at + c] - b.rgb[at + c]) > channelTolerance) {
+                    ++differing;
+                    break;
+                }
+            }
+        }
+    }
+    return static_cast<double>(differing) / (static_cast<double>(x1 - x0) * static_cast<double>(y1 - y0));
+}
+
+double differingPixelShare(const Picture& a, const Picture& b, int channelTolerance) {
+    return differingPixelShareIn(a, b, 0, 0, a.width, a.height, channelTolerance);
+}
+
+ProjectCopy::ProjectCopy() : root_(makeTemporaryFolder("fennick-e2e-tree-")) {
+    const fs::path source = FENNICK_SOURCE_DIR;
+    fs::create_directories(root_ / "build" / "bin");
+    std::ofstream(root_ / "CMakeLists.txt") << "project(copy)\n";
+    fs::copy(source / "assets", root_ / "assets", fs::copy_options::recursive);
+    fs::copy(source / "scripts", root_ / "scripts", fs::copy_options::recursive);
+    fs::copy_file(FENNICK_EXECUTABLE, executable());
+}
+
+ProjectCopy::~ProjectCopy() {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+}
+
+void ProjectCopy::writeFile(const fs::path& relativePath, const std::string& text) const {
+    const fs::path path = root_ / relativePath;
+    fs::create_directories(path.parent_path());
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << text;
+    if (!file) {
+        throw std::runtime_error("could not write " + path.string());
+    }
+}
+
+std::vector<std::string> problemLines(const std::string& standardOutput, const std::string& standardError) {
+    static const std::regex validation(R"(^(ERROR|WARNING): *messageIdNumber\[)");
+    static const std::regex sanitizer(
+        R"((ERROR: (AddressSanitizer|LeakSanitizer)|runtime error: |SUMMARY: (AddressSanitizer|UndefinedBehaviorSanitizer)))");
+    std::vector<std::string> problems;
+    for (const std::string& line : linesOf(standardOutput)) {
+        if (std::regex_search(line, validation)) {
+            problems.push_back(line);
+        }
+    }
+    for (const std::string& line : linesOf(standardError)) {
+        if (std::regex_search(line, sanitizer)) {
+            problems.push_back(line);
+        }
+    }
+    return problems;
+}
+
+GameProcess::GameProcess(fs::path executable, std::vector<std::string> arguments,
+                         std::vector<std::string> environment)
+    : outputFolder_(makeTemporaryFolder("fennick-e2e-run-")) {
+    // Runs started by hand, outside CTest, get the same validation checks as CTest's runs.
+    if (std::getenv("VK_LAYER_ENABLES") == nullptr) {
+        environment.insert(environment.begin(),
+                           "VK_LAYER_ENABLES=VK_VALIDATION_FEATURE_ENABLE_SYNCHRONIZATION_VALIDATION_EXT");
+    }
+    std::vector<std::string> argvStrings = {executable.string()};
+    argvStrings.insert(argvStrings.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv = pointersTo(argvStrings);
+    std::vector<char*> extraEnvironment = pointersTo(environment);
+    const fs::path outPath = outputFolder_ / "stdout.txt";
+    const fs::path errPath = outputFolder_ / "stderr.txt";
+    const fs::path folder = executable.parent_path();
+
+    pid_ = fork();
+    if (pid_ == 0) {
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0 || chdir(folder.c_str()) != 0 || dup2(out, STDOUT_FILENO) < 0 ||
+            dup2(err, STDERR_FILENO) < 0) {
+            _exit(126);
+        }
+        // The child inherits the test's environment (DISPLAY, XDG_RUNTIME_DIR, the layer settings).
+        for (char* entry : extraEnvironment) {
+            if (entry != nullptr) {
+                putenv(entry);
+            }
+        }
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    if (pid_ < 0) {
+        throw std::runtime_error("fork failed");
+    }
+}
+
+GameProcess::~GameProcess() {
+    if (pid_ > 0 && !exit_) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    std::error_code ignored;
+    fs::remove_all(outputFolder_, ignored);
+}
+
+std::string GameProcess::standardOutput() const { return readFile(outputFolder_ / "stdout.txt"); }
+
+std::string GameProcess::standardError() const { return readFile(outputFolder_ / "stderr.txt"); }
+
+const std::vector<std::string>& GameProcess::outputLines() {
+    std::ifstream file(outputFolder_ / "stdout.txt", std::ios::binary);
+    file.seekg(static_cast<std::streamoff>(outputRead_));
+    std::ostringstream text;
+    text << file.rdbuf();
+    const std::string added = text.str();
+    outputRead_ += added.size();
+    for (char c : added) {
+        if (c == '\n') {
+            outputLines_.push_back(std::move(partialLine_));
+            partialLine_.clear();
+        } else {
+            partialLine_.push_back(c);
+        }
+    }
+    return outputLines_;
+}
+
+int GameProcess::countOutputLines(const std::regex& pattern, std::size_t firstLine) {
+    const std::vector<std::string>& lines = outputLines();
+    int count = 0;
+    for (std::size_t i = firstLine; i < lines.size(); ++i) {
+        count += std::regex_search(lines[i], pattern) ? 1 : 0;
+    }
+    return count;
+}
+
+bool GameProcess::waitForOutputLines(const std::regex& pattern, int count, Milliseconds timeout,
+                                     std::size_t firstLine) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    int found = 0;
+    std::size_t scanned = firstLine;
+    while (true) {
+        // The exit is checked first, so that lines written just before it still count.
+        const bool ended = waitForExit(Milliseconds(0)).has_value();
+        const std::vector<std::string>& lines = outputLines();
+        for (; scanned < lines.size(); ++scanned) {
+            found += std::regex_search(lines[scanned], pattern) ? 1 : 0;
+        }
+        if (found >= count) {
+            return true;
+        }
+        if (ended || std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(kPollInterval);
+    }
+}
+
+std::optional<ExitStatus> GameProcess::waitForExit(Milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!exit_) {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            exit_ = exitStatusOf(status);
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            break;
+        }
+        std::this_thread::sleep_for(kPollInterval);
+    }
+    return exit_;
+}
+
+bool GameProcess::xdotool(const std::vector<std::string>& arguments) {
+    std::vector<std::string> command = {"xdotool"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return runCommand(command, outputFolder_ / "xdotool.txt", kCommandTimeout) == 0;
+}
+
+bool GameProcess::focusWindow(Milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const fs::path found = outputFolder_ / "window.txt";
+    // xdotool's own --sync would wait forever, so the search is repeated here instead.
+    while (windowId_.empty()) {
+        if (waitForExit(Milliseconds(0)) || std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        if (runCommand({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid_)}, found,
+                       kCommandTimeout) == 0) {
+            std::istringstream ids(readFile(found));
+            ids >> windowId_;
+        }
+        if (windowId_.empty()) {
+            std::this_thread::sleep_for(kPollInterval);
+        }
+    }
+    return xdotool({"mousemove", "--window", windowId_, "20", "20"});
+}
+
+bool GameProcess::keyDown(const std::string& key) { return xdotool({"keydown", key}); }
+
+bool GameProcess::keyUp(const std::string& key) { return xdotool({"keyup", key}); }
+
+bool GameProcess::tapKey(const std::string& key) { return keyDown(key) && keyUp(key); }
+
+Picture GameProcess::capture() {
+    if (windowId_.empty()) {
+        return {};
+    }
+    const fs::path path = outputFolder_ / ("capture-" + std::to_string(captureCount_++ % 4) + ".ppm");
+    // ImageMagick by its full path: another program named import may come first on PATH.
+    if (runCommand({"/usr/bin/import", "-window", windowId_, "-depth", "8", "ppm:" + path.string()}, outputFolder_ / "import.txt",
+                   kCommandTimeout) != 0) {
+        return {};
+    }
+    return readPpm(path);
+}
+
+bool GameProcess::waitForPictureUnlike(const Picture& reference, double minShare, Milliseconds timeout,
+                                       Picture& last) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+        last = capture();
+        if (!last.rgb.empty() && differingPixelShare(reference, last) > minShare) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline || waitForExit(Milliseconds(0))) {
+            return false;
+        }
+        std::this_thread::sleep_for(kPollInterval);
+    }
+}
+
+bool GameProcess::waitForPictureLike(const Picture& reference, double maxShare, Milliseconds timeout,
+                                     Picture& last) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+        last = capture();
+        if (!last.rgb.empty() && differingPixelShare(reference, last) < maxShare) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline || waitForExit(Milliseconds(0))) {
+            return false;
+        }
+        std::this_thread::sleep_for(kPollInterval);
+    }
+}

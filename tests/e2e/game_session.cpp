@@ -1,0 +1,86 @@
+#include "e2e/game_session.h"
+
+#include <gmock/gmock.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace {
+std::string readText(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+}  // namespace
+
+RunnerPosition lastRunnerPosition(const std::vector<std::string>& lines) {
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        RunnerPosition position;
+        if (std::sscanf(line->c_str(), "runner %f %f dt %f", &position.x, &position.z, &position.deltaSeconds) == 3) {
+            position.known = true;
+            return position;
+        }
+    }
+    return {};
+}
+
+std::string testScript(const std::string& name) { return readText(testDataFile(name)); }
+
+std::string shippedScriptReportingTheRunner() {
+    return readText(std::string(FENNICK_SOURCE_DIR) + "/scripts/enemy_control.lua") +
+           readText(testDataFile("report_runner.lua"));
+}
+
+StillGame::StillGame(const std::string& tacklerScript) {
+    tree.writeFile("scripts/enemy_control.lua", tacklerScript);
+    game = std::make_unique<GameProcess>(
+        tree.executable(),
+        std::vector<std::string>{"--renderer-settings=" + testDataFile("renderer_plain.ini"),
+                                 "--camera-settings=" + testDataFile("camera_plain.ini")});
+}
+
+bool StillGame::waitForFrames(int count, Milliseconds timeout) {
+    const std::size_t seen = game->outputLines().size();
+    return game->waitForOutputLines(runnerLine(), count * kTacklerCount, timeout, seen);
+}
+
+bool StillGame::startPlaying() {
+    return game->waitForOutputLines(runnerLine(), kTacklerCount, kStartTimeout) &&
+           game->focusWindow(kFrameTimeout) && waitForFrames(2);
+}
+
+Picture StillGame::captureSteadyPicture(double maxShare, Milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    Picture previous = game->capture();
+    // Two captures within one frame would always agree, so new frames are waited for in between.
+    while (std::chrono::steady_clock::now() < deadline && waitForFrames(2)) {
+        Picture next = game->capture();
+        if (!next.rgb.empty() && differingPixelShare(previous, next) < maxShare) {
+            return next;
+        }
+        previous = std::move(next);
+    }
+    return {};
+}
+
+void expectNoProblems(const GameProcess& game) {
+    EXPECT_THAT(problemLines(game.standardOutput(), game.standardError()), testing::IsEmpty());
+}
+
+void expectCleanEscape(GameProcess& game, const std::regex& expectedErrors) {
+    ASSERT_TRUE(game.tapKey("Escape"));
+    const std::optional<ExitStatus> status = game.waitForExit(kExitTimeout);
+    ASSERT_TRUE(status.has_value()) << "still running after Escape was released";
+    EXPECT_TRUE(status->exited) << "ended by signal " << status->signal << "\n" << game.standardError();
+    EXPECT_EQ(status->code, 0) << game.standardError();
+    EXPECT_EQ(game.standardError(), "");
+    std::istringstream lines(game.standardOutput());
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("ERROR:", 0) == 0) {
+            EXPECT_TRUE(std::regex_search(line, expectedErrors)) << line;
+        }
+    }
+    expectNoProblems(game);
+}

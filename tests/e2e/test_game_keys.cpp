@@ -1,0 +1,219 @@
+// The built game driven with real key events on its own X server; what it draws is read back from the
+// window. The tacklers stand still, so a picture changes only when the rendering does (and where the
+// power-ups turn, which the tolerances allow for).
+#include "e2e/game_session.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+
+namespace {
+using testing::ContainsRegex;
+
+// Escape acts on release: the frame in progress ends, then the shutdown runs in full.
+TEST(GameKeys, EscapeReleasedEndsTheRunWithStatusZeroAfterAFullShutdown) {
+    StillGame session;
+    ASSERT_TRUE(session.startPlaying()) << session.game->standardOutput();
+    GameProcess& game = *session.game;
+    ASSERT_TRUE(game.keyDown("Escape"));
+    ASSERT_TRUE(session.waitForFrames(2)) << "a pressed Escape must not end the run";
+    const int framesBeforeRelease = game.countOutputLines(runnerLine()) / kTacklerCount;
+    ASSERT_TRUE(game.keyUp("Escape"));
+    const std::optional<ExitStatus> status = game.waitForExit(kExitTimeout);
+    ASSERT_TRUE(status.has_value()) << "still running after Escape was released";
+    EXPECT_TRUE(status->exited) << "signal " << status->signal;
+    EXPECT_EQ(status->code, 0);
+    EXPECT_EQ(game.standardError(), "");
+    const std::string out = game.standardOutput();
+    EXPECT_THAT(out, testing::Not(ContainsRegex("(^|\n)ERROR:")));
+    // The release is seen at the next event poll, so at most the frame in progress and one more run.
+    EXPECT_LE(game.countOutputLines(runnerLine()) / kTacklerCount, framesBeforeRelease + 2);
+    expectNoProblems(game);
+}
+
+TEST(GameKeys, F1ReleasedTurnsThePictureIntoWireframeAndF1AgainTurnsItBack) {
+    StillGame session;
+    ASSERT_TRUE(session.startPlaying()) << session.game->standardOutput();
+    GameProcess& game = *session.game;
+    const Picture filled = session.captureSteadyPicture();
+    ASSERT_FALSE(filled.rgb.empty()) << "no steady picture";
+
+    Picture seen;
+    ASSERT_TRUE(game.tapKey("F1"));
+    EXPECT_TRUE(game.waitForPictureUnlike(filled, kChangedPictureShare, kPictureTimeout, seen))
+        << "share of changed pixels: " << differingPixelShare(filled, seen);
+    ASSERT_TRUE(game.tapKey("F1"));
+    EXPECT_TRUE(game.waitForPictureLike(filled, kSamePictureShare, kPictureTimeout, seen))
+        << "share of changed pixels: " << differingPixelShare(filled, seen);
+    expectCleanEscape(game);
+}
+
+// Culling cycles none, back, front: the third release is back at the first picture.
+TEST(GameKeys, F2ReleasedThreeTimesReturnsToTheFirstPicture) {
+    StillGame session;
+    ASSERT_TRUE(session.startPlaying()) << session.game->standardOutput();
+    GameProcess& game = *session.game;
+    const Picture first = session.captureSteadyPicture();
+    ASSERT_FALSE(first.rgb.empty()) << "no steady picture";
+
+    double largestChange = 0.0;
+    for (int release = 1; release <= 2; ++release) {
+        ASSERT_TRUE(game.tapKey("F2"));
+        ASSERT_TRUE(session.waitForFrames(3));
+        const Picture seen = session.captureSteadyPicture();
+        largestChange = std::max(largestChange, differingPixelShare(first, seen));
+    }
+    // Without a visible cull mode the last check would prove nothing.
+    EXPECT_GT(largestChange, kChangedPictureShare) << "neither back nor front culling changed the picture";
+    Picture seen;
+    ASSERT_TRUE(game.tapKey("F2"));
+    EXPECT_TRUE(game.waitForPictureLike(first, kSamePictureShare, kPictureTimeout, seen))
+        << "share of changed pixels: " << differingPixelShare(first, seen);
+    expectCleanEscape(game);
+}
+
+class DisplayFlagKey : public testing::TestWithParam<const char*> {};
+
+TEST_P(DisplayFlagKey, ReleasedChangesThePictureAndReleasedAgainChangesItBack) {
+    StillGame session;
+    ASSERT_TRUE(session.startPlaying()) << session.game->standardOutput();
+    GameProcess& game = *session.game;
+    const Picture plain = session.captureSteadyPicture();
+    ASSERT_FALSE(plain.rgb.empty()) << "no steady picture";
+
+    Picture seen;
+    ASSERT_TRUE(game.tapKey(GetParam()));
+    EXPECT_TRUE(game.waitForPictureUnlike(plain, kChangedPictureShare, kPictureTimeout, seen))
+        << "share of changed pixels: " << differingPixelShare(plain, seen);
+    ASSERT_TRUE(game.tapKey(GetParam()));
+    EXPECT_TRUE(game.waitForPictureLike(plain, kSamePictureShare, kPictureTimeout, seen))
+        << "share of changed pixels: " << differingPixelShare(plain, seen);
+    expectCleanEscape(game);
+}
+
+INSTANTIATE_TEST_SUITE_P(NormalsAndTextureCoordinates, DisplayFlagKey, testing::Values("n", "t"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param) == "n" ? "N" : "T";
+                         });
+
+// A key held for a few frames (long enough for the X server to repeat it) counts once, at its release.
+TEST(GameKeys, HeldF2ChangesNothingUntilItIsReleased) {
+    StillGame session;
+    ASSERT_TRUE(session.startPlaying()) << session.game->standardOutput();
+    GameProcess& game = *session.game;
+    const Picture first = session.captureSteadyPicture();
+    ASSERT_FALSE(first.rgb.empty()) << "no steady picture";
+
+    ASSERT_TRUE(game.keyDown("F2"));
+    // The hold is the input: longer than the X server's repeat delay, and several frames.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(session.waitForFrames(4));
+    const Picture held = game.capture();
+    EXPECT_LT(differingPixelShare(first, held), kSamePictureShare) << "the picture changed while F2 was held";
+    ASSERT_TRUE(game.keyUp("F2"));
+    ASSERT_TRUE(session.waitForFrames(3));
+    const Picture afterOne = session.captureSteadyPicture();
+    ASSERT_TRUE(game.tapKey("F2"));
+    ASSERT_TRUE(session.waitForFrames(3));
+    const Picture afterTwo = session.captureSteadyPicture();
+    EXPECT_GT(std::max(differingPixelShare(first, afterOne), differingPixelShare(first, afterTwo)),
+              kChangedPictureShare)
+        << "the releases did not change the cull mode";
+    // Held and released once, then released twice more: three releases in all, back to the start.
+    Picture seen;
+    ASSERT_TRUE(game.tapKey("F2"));
+    EXPECT_TRUE(game.waitForPictureLike(first, kSamePictureShare, kPictureTimeout, seen))
+        << "share of changed pixels: " << differingPixelShare(first, seen);
+    expectCleanEscape(game);
+}
+
+const std::regex& hotReloadLine() {
+    static const std::regex pattern(
+        R"(^LOG:     About to hot-reload 12 known graphics pipelines\.\.\. \(in Kestrel at line #[0-9]+\)$)");
+    return pattern;
+}
+
+TEST(GameKeys, F5ReleasedReloadsTheTwelvePipelinesAndTheGameGoesOn) {
+    StillGame session;
+    ASSERT_TRUE(session.startPlaying()) << session.game->standardOutput();
+    GameProcess& game = *session.game;
+    const Picture before = session.captureSteadyPicture();
+    ASSERT_FALSE(before.rgb.empty()) << "no steady picture";
+
+    ASSERT_TRUE(game.keyDown("F5"));
+    ASSERT_TRUE(session.waitForFrames(1));
+    EXPECT_EQ(game.countOutputLines(hotReloadLine()), 0) << "the reload must wait for the release";
+    ASSERT_TRUE(game.keyUp("F5"));
+    ASSERT_TRUE(game.waitForOutputLines(hotReloadLine(), 1, kFrameTimeout)) << game.standardOutput();
+    // Enough frames for the replaced pipelines to be destroyed, while new ones draw the same scene.
+    ASSERT_TRUE(session.waitForFrames(4));
+    Picture seen;
+    EXPECT_TRUE(game.waitForPictureLike(before, kSamePictureShare, kPictureTimeout, seen))
+        << "share of changed pixels: " << differingPixelShare(before, seen);
+    ASSERT_TRUE(game.tapKey("F5"));
+    ASSERT_TRUE(game.waitForOutputLines(hotReloadLine(), 2, kFrameTimeout));
+    ASSERT_TRUE(session.waitForFrames(4));
+    expectCleanEscape(game);
+}
+
+// A shader broken while the game runs keeps its old pipeline; once repaired, the next reload takes it.
+TEST(GameKeys, F5AfterAShaderWasBrokenReportsItAndTheGameGoesOn) {
+    StillGame session;
+    ASSERT_TRUE(session.startPlaying()) << session.game->standardOutput();
+    GameProcess& game = *session.game;
+    const Picture before = session.captureSteadyPicture();
+    ASSERT_FALSE(before.rgb.empty()) << "no steady picture";
+
+    const std::filesystem::path shader = session.tree.root() / "assets/shaders/texture.frag";
+    std::string original;
+    {
+        std::ifstream file(shader, std::ios::binary);
+        original.assign(std::istreambuf_iterator<char>(file), {});
+    }
+    ASSERT_FALSE(original.empty());
+    session.tree.writeFile("assets/shaders/texture.frag", original + "\nthis line is not GLSL\n");
+    ASSERT_TRUE(game.tapKey("F5"));
+    ASSERT_TRUE(game.waitForOutputLines(hotReloadLine(), 1, kFrameTimeout)) << game.standardOutput();
+    const std::regex report(R"(^ERROR:   Failed to (preprocess|parse|link) shader\[[^\]]*texture\.frag\] of kind\[GLSLANG_STAGE_FRAGMENT\])");
+    EXPECT_TRUE(game.waitForOutputLines(report, 1, kFrameTimeout)) << game.standardOutput();
+    ASSERT_TRUE(session.waitForFrames(4)) << "the game stopped after the failed reload";
+    Picture seen;
+    EXPECT_TRUE(game.waitForPictureLike(before, kSamePictureShare, kPictureTimeout, seen))
+        << "share of changed pixels: " << differingPixelShare(before, seen);
+
+    session.tree.writeFile("assets/shaders/texture.frag", original);
+    const int reports = game.countOutputLines(report);
+    ASSERT_TRUE(game.tapKey("F5"));
+    ASSERT_TRUE(game.waitForOutputLines(hotReloadLine(), 2, kFrameTimeout));
+    ASSERT_TRUE(session.waitForFrames(4));
+    EXPECT_EQ(game.countOutputLines(report), reports) << "the repaired shader was reported again";
+    EXPECT_TRUE(game.waitForPictureLike(before, kSamePictureShare, kPictureTimeout, seen))
+        << "share of changed pixels: " << differingPixelShare(before, seen);
+    // The compiler's own log, quoted in the report, has ERROR lines of its own.
+    expectCleanEscape(game, std::regex(R"(^ERROR:   Failed to parse shader\[|^ERROR: [^\n]*texture\.frag:[0-9]+: |^ERROR: [0-9]+ compilation errors\.)"));
+}
+
+TEST(GameKeys, HoldingWMovesTheRunnerAndTheCameraFollows) {
+    StillGame session;
+    ASSERT_TRUE(session.startPlaying()) << session.game->standardOutput();
+    GameProcess& game = *session.game;
+    const Picture start = session.captureSteadyPicture();
+    ASSERT_FALSE(start.rgb.empty()) << "no steady picture";
+    const RunnerPosition before = lastRunnerPosition(game.outputLines());
+    ASSERT_TRUE(before.known);
+
+    ASSERT_TRUE(game.keyDown("w"));
+    ASSERT_TRUE(session.waitForFrames(3));
+    ASSERT_TRUE(game.keyUp("w"));
+    ASSERT_TRUE(session.waitForFrames(3));
+    const RunnerPosition after = lastRunnerPosition(game.outputLines());
+    EXPECT_LT(after.z, before.z - 1.0f) << "the runner did not run towards the end zone";
+    EXPECT_NEAR(after.x, before.x, 1.0f);
+    Picture seen;
+    EXPECT_TRUE(game.waitForPictureUnlike(start, kChangedPictureShare, kPictureTimeout, seen))
+        << "share of changed pixels: " << differingPixelShare(start, seen);
+    expectCleanEscape(game);
+}
+}  // namespace
