@@ -6,6 +6,8 @@ if(FENNICK_WARNINGS_AS_ERRORS)
 endif()
 
 if(FENNICK_SANITIZE)
-    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    # Debian builds glslang without RTTI, so the vptr check could not link against its classes.
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize=vptr -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
 endif()
