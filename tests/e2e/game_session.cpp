@@ -15,10 +15,12 @@ std::string readText(const std::string& path) {
 }
 }  // namespace
 
-RunnerPosition lastRunnerPosition(const std::vector<std::string>& lines) {
+RunnerPosition lastRunnerPosition(const std::vector<std::string>& lines, int framesAgo) {
+    int skip = framesAgo * kTacklerCount;
     for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
         RunnerPosition position;
-        if (std::sscanf(line->c_str(), "runner %f %f dt %f", &position.x, &position.z, &position.deltaSeconds) == 3) {
+        if (std::sscanf(line->c_str(), "runner %f %f dt %f", &position.x, &position.z, &position.deltaSeconds) == 3 &&
+            skip-- == 0) {
             position.known = true;
             return position;
         }

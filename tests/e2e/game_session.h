@@ -43,8 +43,9 @@ struct RunnerPosition {
     bool known = false;
 };
 
-// The position in the last runner line of the output lines.
-RunnerPosition lastRunnerPosition(const std::vector<std::string>& lines);
+// The position in the last runner line of the output lines, or, with framesAgo, that many frames
+// earlier (every tackler reports once a frame).
+RunnerPosition lastRunnerPosition(const std::vector<std::string>& lines, int framesAgo = 0);
 
 struct StillGame {
     ProjectCopy tree;

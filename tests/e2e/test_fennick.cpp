@@ -1,4 +1,6 @@
 // The built game, started as a separate process in its own folder on the suite's private X server.
+#include "e2e/game_process.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -128,6 +130,21 @@ TEST(Fennick, ThirtyFrameRunStartsTheGameAndShutsDownCleanly) {
     EXPECT_THAT(out, ContainsRegex("\nFrames: 30, mean [0-9.]+ ms, median [0-9.]+ ms, 99th percentile [0-9.]+ ms, "
                                    "max [0-9.]+ ms, waiting for the swapchain image [0-9.]+ %\n"));
     EXPECT_THAT(out, testing::Not(HasSubstr("Failed to load")));
+    EXPECT_THAT(problemLines(out, run.standardError), testing::IsEmpty());
+}
+
+// Every other end-to-end check of validation messages rests on the layer being loaded into the game,
+// with the synchronization checks that CTest asks for.
+TEST(Fennick, TheGameRunsWithTheValidationLayerAndItsSynchronizationChecks) {
+    ASSERT_THAT(std::getenv("VK_LAYER_ENABLES"), testing::NotNull());
+    EXPECT_THAT(std::getenv("VK_LAYER_ENABLES"),
+                HasSubstr("VK_VALIDATION_FEATURE_ENABLE_SYNCHRONIZATION_VALIDATION_EXT"));
+    GameProcess game(FENNICK_EXECUTABLE, {"--frames=1"}, {"VK_LOADER_DEBUG=layer"});
+    const std::optional<ExitStatus> status = game.waitForExit(std::chrono::minutes(5));
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(status->code, 0);
+    EXPECT_THAT(game.standardOutput() + game.standardError(),
+                ContainsRegex("Insert instance layer \"VK_LAYER_KHRONOS_validation\""));
 }
 
 TEST(Fennick, CommandLineAloneDecidesTheseRuns) {

@@ -99,7 +99,6 @@ private:
     // Steers both axes a frame at a time until a line matches pattern; the keys are let go at the end.
     bool steerUntil(const std::regex& pattern, Axis across, Axis along, int frames, Milliseconds timeout) {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
-        RunnerPosition previous = lastRunnerPosition(game_.outputLines());
         std::size_t checked = 0;
         for (int frame = 0; game_.countOutputLines(pattern, checked) == 0; ++frame) {
             checked = game_.outputLines().size();
@@ -107,10 +106,11 @@ private:
                 releaseAll();
                 return false;
             }
+            // The last two frames, even when the game ran ahead of this loop.
             const RunnerPosition now = lastRunnerPosition(game_.outputLines());
+            const RunnerPosition previous = lastRunnerPosition(game_.outputLines(), 1);
             steer(across, previous.x, now.x, now.deltaSeconds);
             steer(along, previous.z, now.z, now.deltaSeconds);
-            previous = now;
         }
         releaseAll();
         return true;
