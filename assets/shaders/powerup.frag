@@ -41,16 +41,9 @@ vec3 phong(vec3 baseColor, vec3 normal, vec3 toLight, vec3 toEye, vec3 lightColo
     return lightColor * (baseColor * k.y * diffuse + k.z * specular);
 }
 
+// No branch chooses the result, every value is computed and mixed: llvmpipe keeps allocating memory on
+// every draw of a fragment shader that leaves early from inside a branch.
 void main() {
-    if (object.switches.x == 1) {
-        fragColor = vec4(normalize(worldNormal) * 0.5 + 0.5, 1.0);
-        return;
-    }
-    if (object.switches.y == 1) {
-        fragColor = vec4(fract(texCoord), 0.0, 1.0);
-        return;
-    }
-
     // Only the base level is ever sampled, so an explicit level costs nothing and needs no derivatives.
     vec3 baseColor = textureLod(objectTexture, texCoord, 0.0).rgb * object.color.rgb;
     vec3 normal = normalize(worldNormal);
@@ -65,12 +58,15 @@ void main() {
     float falloff = 1.0 / max(a.x + a.y * distance + a.z * distance * distance, 0.0001);
     lit += falloff * phong(baseColor, normal, toPoint / max(distance, 0.0001), toEye, pointLight.color.rgb);
 
-    if (object.switches.z == 1) {
-        float pulse = 0.5 + 0.5 * sin(mod(object.elapsedMilliseconds * pulseRadiansPerMillisecond, 6.2831855));
-        // The rim glows more than the centre, which reads as a halo at a distance.
-        float rim = 1.0 - max(dot(normal, toEye), 0.0);
-        lit += object.color.rgb * (0.15 + 0.25 * pulse) * (0.4 + 0.6 * rim);
-    }
+    float glow = float(object.switches.z == 1);
+    float pulse = 0.5 + 0.5 * sin(mod(object.elapsedMilliseconds * pulseRadiansPerMillisecond, 6.2831855));
+    // The rim glows more than the centre, which reads as a halo at a distance.
+    float rim = 1.0 - max(dot(normal, toEye), 0.0);
+    lit += glow * object.color.rgb * (0.15 + 0.25 * pulse) * (0.4 + 0.6 * rim);
 
-    fragColor = vec4(lit, 1.0);
+    float showNormals = float(object.switches.x == 1);
+    float showTexcoords = float(object.switches.y == 1) * (1.0 - showNormals);
+    vec3 color = mix(lit, normal * 0.5 + 0.5, showNormals);
+    color = mix(color, vec3(fract(texCoord), 0.0), showTexcoords);
+    fragColor = vec4(color, 1.0);
 }

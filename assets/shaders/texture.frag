@@ -42,28 +42,7 @@ vec3 phong(vec3 baseColor, vec3 normal, vec3 toLight, vec3 toEye, vec3 lightColo
     return lightColor * (baseColor * k.y * diffuse + k.z * specular);
 }
 
-void main() {
-    if (object.switches.x == 1) {
-        fragColor = vec4(normalize(worldNormal) * 0.5 + 0.5, 1.0);
-        return;
-    }
-    if (object.switches.y == 1) {
-        fragColor = vec4(fract(texCoord), 0.0, 1.0);
-        return;
-    }
-
-    // Only the base level is ever sampled, so an explicit level costs nothing and needs no derivatives.
-    vec4 texel = colorCoded > 0.5 ? vec4(vertexColor, 1.0) : textureLod(objectTexture, texCoord, 0.0);
-
-    if (object.switches.z == 1) {
-        fragColor = vec4(mix(object.color.rgb, texel.rgb, texel.a), 1.0);
-        return;
-    }
-    if (texel.a < 0.5) {
-        discard;
-    }
-
-    vec3 baseColor = texel.rgb * object.color.rgb;
+vec3 litColor(vec3 baseColor) {
     vec3 normal = normalize(worldNormal);
     vec3 toEye = normalize(object.cameraPosition.xyz - worldPosition);
 
@@ -75,6 +54,24 @@ void main() {
     vec3 a = pointLight.attenuation.xyz;
     float falloff = 1.0 / max(a.x + a.y * distance + a.z * distance * distance, 0.0001);
     lit += falloff * phong(baseColor, normal, toPoint / max(distance, 0.0001), toEye, pointLight.color.rgb);
+    return lit;
+}
 
-    fragColor = vec4(lit, 1.0);
+// No branch chooses the result, every value is computed and mixed: llvmpipe keeps allocating memory on
+// every draw of a shader that branches on a uniform around its discard.
+void main() {
+    // Only the base level is ever sampled, so an explicit level costs nothing and needs no derivatives.
+    vec4 texel = colorCoded > 0.5 ? vec4(vertexColor, 1.0) : textureLod(objectTexture, texCoord, 0.0);
+    float overlay = float(object.switches.z == 1);
+    float showNormals = float(object.switches.x == 1);
+    float showTexcoords = float(object.switches.y == 1) * (1.0 - showNormals);
+    float keepsEveryTexel = max(overlay, max(showNormals, showTexcoords));
+    if (keepsEveryTexel < 0.5 && texel.a < 0.5) {
+        discard;
+    }
+
+    vec3 surface = mix(litColor(texel.rgb * object.color.rgb), mix(object.color.rgb, texel.rgb, texel.a), overlay);
+    vec3 color = mix(surface, normalize(worldNormal) * 0.5 + 0.5, showNormals);
+    color = mix(color, vec3(fract(texCoord), 0.0), showTexcoords);
+    fragColor = vec4(color, 1.0);
 }

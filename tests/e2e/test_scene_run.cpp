@@ -1,0 +1,120 @@
+// The visible game through the built binary: the screenshot run's picture, a screenshot that cannot be
+// written, and a long run after an outcome whose memory must stay flat.
+#include "e2e/game_process.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <thread>
+
+namespace {
+namespace fs = std::filesystem;
+using testing::HasSubstr;
+using testing::Not;
+
+const fs::path kExecutable = FENNICK_EXECUTABLE;
+constexpr Milliseconds kRunTimeout{300000};
+
+fs::path makeTemporaryFolder() {
+    char pattern[] = "/tmp/fennick-scene-run-XXXXXX";
+    const char* folder = mkdtemp(pattern);
+    return folder != nullptr ? fs::path(folder) : fs::path();
+}
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb pixelAt(const Picture& picture, int x, int y) {
+    const std::size_t at = (static_cast<std::size_t>(y) * picture.width + x) * 3;
+    return {picture.rgb[at], picture.rgb[at + 1], picture.rgb[at + 2]};
+}
+
+// The first presented frame: sky in the clear colour above the horizon, grass below it, in a file of the
+// swapchain's size with a binary PPM header.
+TEST(ScreenshotRun, WritesTheFirstFrameWithTheSkyAboveAndTheFieldBelow) {
+    const fs::path folder = makeTemporaryFolder();
+    ASSERT_FALSE(folder.empty());
+    const fs::path shot = folder / "start";
+    GameProcess game(kExecutable, {"--screenshot=" + shot.string()});
+    const auto status = game.waitForExit(kRunTimeout);
+    ASSERT_TRUE(status.has_value()) << "the screenshot run did not end";
+    EXPECT_TRUE(status->exited);
+    EXPECT_EQ(status->code, 0) << game.standardError();
+    EXPECT_THAT(game.standardOutput(), HasSubstr("\nScreenshot saved to disk\n"));
+    EXPECT_TRUE(problemLines(game.standardOutput(), game.standardError()).empty());
+
+    const fs::path file = folder / "start.ppm";
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(fs::file_size(file), 1920015u);
+    std::ifstream in(file, std::ios::binary);
+    std::string header(15, '\0');
+    in.read(header.data(), 15);
+    EXPECT_EQ(header, "P6\n800\n800\n255\n");
+
+    const Picture picture = readPpm(file);
+    ASSERT_EQ(picture.width, 800);
+    ASSERT_EQ(picture.height, 800);
+    // The clear colour (0.14, 0.4, 0.37) lands sRGB-encoded in the swapchain image.
+    for (const int x : {300, 400, 500}) {
+        const Rgb sky = pixelAt(picture, x, 100);
+        EXPECT_NEAR(sky.r, 104, 3) << "x " << x;
+        EXPECT_NEAR(sky.g, 170, 3) << "x " << x;
+        EXPECT_NEAR(sky.b, 163, 3) << "x " << x;
+    }
+    for (const int x : {150, 300, 500, 650}) {
+        const Rgb grass = pixelAt(picture, x, 540);
+        EXPECT_GT(grass.g, grass.r + 20) << "x " << x;
+        EXPECT_GT(grass.g, grass.b + 20) << "x " << x;
+    }
+    fs::remove_all(folder);
+}
+
+// A screenshot that cannot be written is no success: an error line, no success line, status 1 after a
+// normal shutdown.
+TEST(ScreenshotRun, AFileThatCannotBeWrittenEndsTheRunWithStatusOne) {
+    GameProcess game(kExecutable, {"--screenshot=/nonexistent-folder/shot"});
+    const auto status = game.waitForExit(kRunTimeout);
+    ASSERT_TRUE(status.has_value()) << "the screenshot run did not end";
+    EXPECT_TRUE(status->exited);
+    EXPECT_EQ(status->code, 1);
+    EXPECT_THAT(game.standardOutput(), testing::ContainsRegex("ERROR:   .* \\(in Utils at line #[0-9]+\\)"));
+    EXPECT_THAT(game.standardOutput(), Not(HasSubstr("Screenshot saved to disk")));
+    EXPECT_THAT(game.standardError(), HasSubstr("The screenshot could not be written."));
+    EXPECT_TRUE(problemLines(game.standardOutput(), game.standardError()).empty());
+}
+
+long residentKilobytes(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+        }
+    }
+    return -1;
+}
+
+// Once the run is decided, every frame builds the banner's word anew; its buffers must be released again.
+// The validation layer's own bookkeeping swings by megabytes, so this one run goes without it.
+TEST(LongRun, MemoryStaysFlatWhileTheBannerIsShown) {
+    const fs::path noLayers = makeTemporaryFolder();
+    ASSERT_FALSE(noLayers.empty());
+    GameProcess game(kExecutable, {"--frames=100000"}, {"VK_LAYER_PATH=" + noLayers.string()});
+    ASSERT_TRUE(game.waitForOutputLines(std::regex("GAME OVER"), 1, kRunTimeout)) << "the runner was never tackled";
+    // The first frames with the banner settle the allocator before the first sample.
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    const long before = residentKilobytes(game.pid());
+    std::this_thread::sleep_for(std::chrono::seconds(40));
+    const long after = residentKilobytes(game.pid());
+    ASSERT_GT(before, 0);
+    ASSERT_GT(after, 0) << "the game ended early:\n" << game.standardError();
+    EXPECT_LT(after - before, 512) << "resident memory grew from " << before << " kB to " << after << " kB";
+    fs::remove_all(noLayers);
+}
+}  // namespace
