@@ -43,7 +43,7 @@ bench: setup
 fuzz: setup
 	CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENNICK_BUILD_TESTS=OFF \
 	    -DFENNICK_BUILD_FUZZERS=ON -DFENNICK_BIN_DIR=$(CURDIR)/build/bin-fuzz
-	cmake --build build/fuzz -j$(JOBS)
+	cmake --build build/fuzz -j$(JOBS) --target fennick_fuzzers
 	bash tools/run_fuzzers.sh $(CURDIR)/build/bin-fuzz $(FUZZ_SECONDS)
 
 # Regenerates every texture, the sprite font and both models under assets/; PREVIEW=folder also writes PNGs.
