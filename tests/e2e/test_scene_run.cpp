@@ -103,6 +103,9 @@ long residentKilobytes(pid_t pid) {
 // Once the run is decided, every frame builds the banner's word anew; its buffers must be released again.
 // The validation layer's own bookkeeping swings by megabytes, so this one run goes without it.
 TEST(LongRun, MemoryStaysFlatWhileTheBannerIsShown) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer holds freed memory in its quarantine, so resident memory grows by design";
+#endif
     const fs::path noLayers = makeTemporaryFolder();
     ASSERT_FALSE(noLayers.empty());
     GameProcess game(kExecutable, {"--frames=100000"}, {"VK_LAYER_PATH=" + noLayers.string()});
