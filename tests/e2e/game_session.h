@@ -11,10 +11,15 @@
 
 inline constexpr int kTacklerCount = 40;
 // Start-up compiles twelve pipelines and builds the scene on the CPU; sanitizer builds are much slower.
-inline constexpr Milliseconds kStartTimeout{240000};
-inline constexpr Milliseconds kFrameTimeout{60000};
-inline constexpr Milliseconds kPictureTimeout{60000};
-inline constexpr Milliseconds kExitTimeout{120000};
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr int kTimeScale = 4;  // a sanitized game runs its frames several times slower
+#else
+inline constexpr int kTimeScale = 1;
+#endif
+inline constexpr Milliseconds kStartTimeout{240000 * kTimeScale};
+inline constexpr Milliseconds kFrameTimeout{60000 * kTimeScale};
+inline constexpr Milliseconds kPictureTimeout{60000 * kTimeScale};
+inline constexpr Milliseconds kExitTimeout{120000 * kTimeScale};
 
 // Pictures that differ in fewer pixels than this are the same scene (the power-ups keep turning).
 inline constexpr double kSamePictureShare = 0.02;

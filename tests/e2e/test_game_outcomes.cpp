@@ -27,7 +27,7 @@ TEST(GameOutcomes, AnIdleRunnerIsTackledAndTheTackledBannerShows) {
     ASSERT_FALSE(before.rgb.empty());
     ASSERT_EQ(game.countOutputLines(std::regex("GAME OVER")), 0) << "tackled before the first picture";
     const std::regex gameOver(R"(^LOG:     GAME OVER \(in Main at line #[0-9]+\)$)");
-    ASSERT_TRUE(game.waitForOutputLines(gameOver, 1, Milliseconds(300000))) << "the runner was never tackled";
+    ASSERT_TRUE(game.waitForOutputLines(gameOver, 1, Milliseconds(300000 * kTimeScale))) << "the runner was never tackled";
     Picture seen;
     const auto deadline = std::chrono::steady_clock::now() + kPictureTimeout;
     do {
@@ -138,6 +138,9 @@ private:
 
 // The tacklers leave the field first, so that only the power-ups and the end zone are left to meet.
 TEST(GameOutcomes, APowerUpGivesATruckMoveThatFSpendsAndTheEndZoneShowsTheTouchdownBanner) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "steering a frame at a time needs the game's normal frame rate; a sanitized game is too slow";
+#endif
     StillGame session(testScript("parked_tacklers.lua"));
     GameProcess& game = *session.game;
     ASSERT_TRUE(session.startPlaying()) << game.standardOutput();
@@ -147,7 +150,7 @@ TEST(GameOutcomes, APowerUpGivesATruckMoveThatFSpendsAndTheEndZoneShowsTheTouchd
     ASSERT_FALSE(field.rgb.empty());
 
     Runner runner(session);
-    ASSERT_TRUE(runner.roamUntilPowerUp(1000, Milliseconds(420000)))
+    ASSERT_TRUE(runner.roamUntilPowerUp(1000, Milliseconds(420000 * kTimeScale)))
         << "no power-up picked up; the runner is at " << lastRunnerPosition(game.outputLines()).x << ", "
         << lastRunnerPosition(game.outputLines()).z << (game.waitForExit(Milliseconds(0)) ? "; the game ended" : "")
         << "\n" << game.standardError().substr(0, 2000);
@@ -156,7 +159,7 @@ TEST(GameOutcomes, APowerUpGivesATruckMoveThatFSpendsAndTheEndZoneShowsTheTouchd
     EXPECT_TRUE(game.waitForOutputLines(std::regex("^Truck burst used! Remaining trucks: 0$"), 1, kFrameTimeout))
         << game.standardOutput().substr(0, 4000);
 
-    ASSERT_TRUE(runner.driveIntoEndZone(300, Milliseconds(120000)))
+    ASSERT_TRUE(runner.driveIntoEndZone(300, Milliseconds(120000 * kTimeScale)))
         << "the runner never reached the end zone; he is at " << lastRunnerPosition(game.outputLines()).x << ", "
         << lastRunnerPosition(game.outputLines()).z;
     ASSERT_TRUE(session.waitForFrames(3));
