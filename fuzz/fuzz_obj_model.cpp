@@ -2,34 +2,23 @@
 // face corner is its own vertex, so all streams are equally long and the indices count 0, 1, 2, ...
 // A rejected file must fail with std::runtime_error, never with a read outside the library's arrays.
 #include "geometry/obj_model.h"
-
-#include <unistd.h>
+#include "input_file.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 
 namespace {
 // One file per fuzzing process, reused for every input.
 const std::string& inputPath() {
-    static const std::string path = "/tmp/fuzz_obj_model-" + std::to_string(getpid()) + ".obj";
+    static const std::string path = fuzzInputPath("fuzz_obj_model", ".obj");
     return path;
-}
-
-bool writeInput(const uint8_t* data, size_t size) {
-    std::FILE* file = std::fopen(inputPath().c_str(), "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    const bool written = std::fwrite(data, 1, size, file) == size;
-    return std::fclose(file) == 0 && written;
 }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (!writeInput(data, size)) {
+    if (!writeFuzzInput(inputPath(), data, size)) {
         return 0;
     }
     GeometryData mesh;

@@ -2,29 +2,18 @@
 // through each accessor. An existing file always parses (a bad line only reports its number), and the
 // accessors fall back to their defaults for anything they cannot convert.
 #include "app/settings.h"
-
-#include <unistd.h>
+#include "input_file.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 namespace {
 // One file per fuzzing process, reused for every input.
 const std::string& inputPath() {
-    static const std::string path = "/tmp/fuzz_settings-" + std::to_string(getpid()) + ".ini";
+    static const std::string path = fuzzInputPath("fuzz_settings", ".ini");
     return path;
-}
-
-bool writeInput(const uint8_t* data, size_t size) {
-    std::FILE* file = std::fopen(inputPath().c_str(), "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    const bool written = std::fwrite(data, 1, size, file) == size;
-    return std::fclose(file) == 0 && written;
 }
 
 // Reads returns land here so that the compiler cannot drop the calls.
@@ -32,7 +21,7 @@ volatile std::size_t readSink = 0;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (!writeInput(data, size)) {
+    if (!writeFuzzInput(inputPath(), data, size)) {
         return 0;
     }
     const SettingsFile file(inputPath());
