@@ -15,15 +15,10 @@
 BannerResources bannerResources;
 
 namespace {
-constexpr VkBufferUsageFlags kUniformUsage = VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT;
 constexpr float kGlyphSize = 0.05f;
 
 VkDescriptorSet allocateObjectSet(const RenderResources& resources) {
     return allocateDescriptorSet(resources.device, resources.descriptorPool, resources.objectSetLayout);
-}
-
-VkBuffer createUniformBuffer() {
-    return kstCreateHostCoherentBufferWithBackingMemory(sizeof(ObjectUniforms), kUniformUsage);
 }
 
 // Red text on identity matrices.
@@ -78,17 +73,17 @@ void drawBanner(const RenderResources& resources, VkPipeline pipeline, const Gpu
 void createBannerResources(const RenderResources& resources) {
     BannerResources& banners = bannerResources;
     banners.hudBandMesh = createAndUploadIntoGpuMemory(createHudBandGeometry());
-    banners.hudBandUniformBuffer = createUniformBuffer();
+    banners.hudBandUniformBuffer = createObjectUniformBuffer();
     banners.hudBandDescriptorSet = allocateObjectSet(resources);
     banners.touchdownBannerMesh = createAndUploadIntoGpuMemory(createBannerQuadGeometry());
-    banners.touchdownBannerUniformBuffer = createUniformBuffer();
+    banners.touchdownBannerUniformBuffer = createObjectUniformBuffer();
     banners.touchdownBannerDescriptorSet = allocateObjectSet(resources);
     banners.tackleBannerMesh = createAndUploadIntoGpuMemory(createBannerQuadGeometry());
-    banners.tackleBannerUniformBuffer = createUniformBuffer();
+    banners.tackleBannerUniformBuffer = createObjectUniformBuffer();
     banners.tackleBannerDescriptorSet = allocateObjectSet(resources);
-    banners.hudTextUniformBuffer = createUniformBuffer();
+    banners.hudTextUniformBuffer = createObjectUniformBuffer();
     banners.hudTextDescriptorSet = allocateObjectSet(resources);
-    banners.bannerTextUniformBuffer = createUniformBuffer();
+    banners.bannerTextUniformBuffer = createObjectUniformBuffer();
     banners.bannerTextDescriptorSet = allocateObjectSet(resources);
 }
 

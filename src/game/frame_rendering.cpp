@@ -43,8 +43,8 @@ void writeObjectBlock(VkBuffer buffer, glm::vec4 color, const glm::mat4& model, 
     kstCopyDataIntoHostCoherentBuffer(buffer, &block, sizeof(block));
 }
 
-// Writes the blocks of the first frame; with allInstances every tackler and power-up is written, not only
-// those whose time has come.
+// Writes this frame's scene blocks; with allInstances every tackler and power-up is written, not only those
+// whose time has come.
 void writeSceneBlocks(std::int64_t elapsedMilliseconds, bool allInstances) {
     const FrameCamera& camera = frameRendering.setup.camera;
     const SceneDrawables& scene = sceneDrawables;
@@ -85,13 +85,9 @@ void writeTreeBlock(VkBuffer buffer, glm::vec3 position) {
     const glm::mat4 viewProjection = block.viewProjectionMatrix;
     const glm::vec4 cameraPosition = block.cameraPosition;
     block = ObjectUniforms{};
-    block.color = glm::vec4(1.0f);
-    block.modelMatrix = translateBy(position);
-    block.normalMatrix = glm::transpose(glm::inverse(block.modelMatrix));
     block.viewProjectionMatrix = viewProjection;
     block.cameraPosition = cameraPosition;
-    block.materialCoefficients = kSceneMaterialCoefficients;
-    kstCopyDataIntoHostCoherentBuffer(buffer, &block, sizeof(block));
+    writeObjectBlock(buffer, glm::vec4(1.0f), translateBy(position), 0);
 }
 
 void recordSceneDraws(const RenderResources& resources) {

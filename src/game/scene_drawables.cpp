@@ -8,21 +8,9 @@
 
 #include <kestrel.h>
 
-#include <cstring>
-
 SceneDrawables sceneDrawables;
 
 namespace {
-constexpr VkBufferUsageFlags kUniformUsage = VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT;
-
-// Buffers start zeroed, so an instance whose block was not written yet draws nothing visible.
-VkBuffer createObjectUniformBuffer() {
-    const VkBuffer buffer = kstCreateHostCoherentBufferWithBackingMemory(sizeof(ObjectUniforms), kUniformUsage);
-    const ObjectUniforms zero{};
-    kstCopyDataIntoHostCoherentBuffer(buffer, &zero, sizeof(zero));
-    return buffer;
-}
-
 VkDescriptorSet createTexturedSet(const RenderResources& resources, VkBuffer uniformBuffer, VkImageView texture) {
     const VkDescriptorSet set =
         allocateDescriptorSet(resources.device, resources.descriptorPool, resources.objectSetLayout);

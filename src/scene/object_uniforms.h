@@ -2,6 +2,7 @@
 // The uniform blocks every drawable's shaders read, laid out as GLSL std140 blocks.
 // Matrices are column-major 4 x 4 floats; the shaders declare the same fields in the same order.
 #include <glm/glm.hpp>
+#include <vulkan/vulkan.h>
 
 #include <cstddef>
 
@@ -40,6 +41,12 @@ static_assert(sizeof(PointLightUniforms) == 48);
 
 // The material of every scene object: ambient, diffuse, specular, shininess.
 inline constexpr glm::vec4 kSceneMaterialCoefficients{0.1f, 0.7f, 0.1f, 2.0f};
+
+// A host-coherent uniform buffer of size bytes filled with data (or zeroed when data is null); the caller
+// destroys it with kstDestroyHostCoherentBufferAndItsBackingMemory.
+VkBuffer createUniformBuffer(const void* data, VkDeviceSize size);
+// A zeroed ObjectUniforms buffer: an object whose block was never written draws nothing visible.
+VkBuffer createObjectUniformBuffer();
 
 // White light from above and to the side.
 DirectionalLightUniforms makeDirectionalLight();

@@ -5,17 +5,6 @@
 
 #include <kestrel.h>
 
-namespace {
-constexpr VkBufferUsageFlags kUniformUsage = VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT | VK_BUFFER_USAGE_TRANSFER_DST_BIT;
-
-template <typename Block>
-VkBuffer createFilledUniformBuffer(const Block& block) {
-    const VkBuffer buffer = kstCreateHostCoherentBufferWithBackingMemory(sizeof(Block), kUniformUsage);
-    kstCopyDataIntoHostCoherentBuffer(buffer, &block, sizeof(Block));
-    return buffer;
-}
-}  // namespace
-
 RenderResources createRenderResources(VkDevice device, VkQueue queue, uint32_t queueFamilyIndex) {
     RenderResources resources;
     resources.device = device;
@@ -27,8 +16,10 @@ RenderResources createRenderResources(VkDevice device, VkQueue queue, uint32_t q
         createPipelineTable("assets/shaders/powerup.vert", "assets/shaders/powerup.frag", resources.objectBindings);
     resources.descriptorPool = createSceneDescriptorPool(device);
     resources.objectSetLayout = createObjectDescriptorSetLayout(device, resources.objectBindings);
-    resources.directionalLightBuffer = createFilledUniformBuffer(makeDirectionalLight());
-    resources.pointLightBuffer = createFilledUniformBuffer(makePointLight());
+    const DirectionalLightUniforms directionalLight = makeDirectionalLight();
+    const PointLightUniforms pointLight = makePointLight();
+    resources.directionalLightBuffer = createUniformBuffer(&directionalLight, sizeof(directionalLight));
+    resources.pointLightBuffer = createUniformBuffer(&pointLight, sizeof(pointLight));
 
     // The pool's creation result is not checked: a failure shows in the first upload's allocation.
     VkCommandPoolCreateInfo poolInfo{};
