@@ -7,7 +7,7 @@ PACKAGES=(
     # toolchain
     build-essential cmake make pkg-config git
     # libraries
-    libvulkan-dev libglfw3-dev glslang-dev glslang-tools libglm-dev libbullet-dev
+    libvulkan-dev libglfw3-dev libx11-dev glslang-dev glslang-tools libglm-dev libbullet-dev
     liblua5.4-dev libinih-dev libtinyobjloader-dev libstb-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     # Vulkan on the CPU, a virtual X server and real key input

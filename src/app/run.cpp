@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include "app/frame_report.h"
+#include "app/swapchain_recreation.h"
 #include "app/vulkan_bootstrap.h"
 #include "app/window.h"
 #include "core/log.h"
@@ -32,11 +33,13 @@ namespace {
 constexpr float kRadiansPerDegree = 0.017453292f;
 
 FrameRenderingSetup makeFrameRenderingSetup(const RenderResources& resources, const Settings& settings,
-                                            const RunOptions& options, const VulkanContext& vulkan) {
+                                            const RunOptions& options, VulkanContext& vulkan, GLFWwindow* window) {
     FrameRenderingSetup setup;
     setup.resources = &resources;
     setup.camera.fieldOfViewRadians = settings.camera.fovDegrees * kRadiansPerDegree;
-    setup.camera.aspectRatio = settings.camera.aspectRatio;
+    // The swapchain's own size, which a full-screen window takes from the screen rather than the settings.
+    setup.camera.aspectRatio =
+        static_cast<float>(vulkan.swapchainExtent.width) / static_cast<float>(vulkan.swapchainExtent.height);
     setup.camera.nearDistance = settings.camera.nearDistance;
     setup.camera.farDistance = settings.camera.farDistance;
     ScreenshotTarget& screenshot = setup.screenshot;
@@ -49,6 +52,11 @@ FrameRenderingSetup makeFrameRenderingSetup(const RenderResources& resources, co
     screenshot.physicalDevice = vulkan.physicalDevice;
     screenshot.queue = vulkan.queue;
     screenshot.queueFamilyIndex = vulkan.queueFamilyIndex;
+    const bool depthTest = settings.renderer.depthtest;
+    setup.recreateSwapchain = [&vulkan, window, depthTest] {
+        const VkExtent2D extent = recreateSwapchain(vulkan, window, depthTest);
+        return RecreatedSwapchain{extent, vulkan.swapchainImages};
+    };
     return setup;
 }
 }  // namespace
@@ -96,7 +104,7 @@ void runGame(const RunOptions& options) {
     // Stage 11: pipeline hot reloading on F5
     kstEnablePipelineHotReloading(window, GLFW_KEY_F5, 0);
 
-    configureFrameRendering(makeFrameRenderingSetup(resources, settings, options, vulkan));
+    configureFrameRendering(makeFrameRenderingSetup(resources, settings, options, vulkan, window));
     writeStartingInstanceBlocks();
 
     // Stage 12: frame loop

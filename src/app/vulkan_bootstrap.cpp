@@ -1,5 +1,6 @@
 #include "app/vulkan_bootstrap.h"
 
+#include "app/settings.h"
 #include "core/log.h"
 
 #include <mxt.h>
@@ -161,13 +162,29 @@ void createDeviceAndQueue(VulkanContext& context) {
     LOG_INFO(kSourceMain, "Logical Device and Queue Selected");
 }
 
-void createSwapchain(VulkanContext& context) {
+void checkWindowSizeFitsTheDevice(VkPhysicalDevice physicalDevice, uint32_t width, uint32_t height) {
+    VkPhysicalDeviceProperties properties{};
+    vkGetPhysicalDeviceProperties(physicalDevice, &properties);
+    const std::optional<std::string> problem =
+        windowSizeProblem(width, height, properties.limits.maxImageDimension2D);
+    if (problem) {
+        FATAL(kSourceMain, *problem);
+    }
+}
+}  // namespace
+
+void createSwapchain(VulkanContext& context, VkExtent2D requestedExtent, VkSwapchainKHR oldSwapchain) {
     const VkSurfaceCapabilitiesKHR capabilities = querySurfaceCapabilities(context.physicalDevice, context.surface);
-    context.swapchainUsage = chooseSwapchainUsage(capabilities.supportedUsageFlags);
-    if ((context.swapchainUsage & VK_IMAGE_USAGE_TRANSFER_SRC_BIT) == 0) {
+    context.swapchainExtent = chooseSwapchainExtent(capabilities, requestedExtent);
+    const VkImageUsageFlags usage = chooseSwapchainUsage(capabilities.supportedUsageFlags);
+    // The warning belongs to the first swapchain; a recreated one keeps the usage the framework was set up with.
+    if (oldSwapchain == VK_NULL_HANDLE && (usage & VK_IMAGE_USAGE_TRANSFER_SRC_BIT) == 0) {
         std::cout << "Warning: Automatic Testing might fail, VK_IMAGE_USAGE_TRANSFER_SRC_BIT image usage is not "
                      "supported"
                   << std::endl;
+    }
+    if (oldSwapchain == VK_NULL_HANDLE) {
+        context.swapchainUsage = usage;
     }
     const uint32_t queueFamilies[] = {context.queueFamilyIndex};
     VkSwapchainCreateInfoKHR info{};
@@ -186,7 +203,8 @@ void createSwapchain(VulkanContext& context) {
     info.compositeAlpha = VK_COMPOSITE_ALPHA_OPAQUE_BIT_KHR;
     info.presentMode = VK_PRESENT_MODE_FIFO_KHR;
     info.clipped = VK_TRUE;
-    info.oldSwapchain = VK_NULL_HANDLE;
+    info.oldSwapchain = oldSwapchain;
+    context.swapchain = VK_NULL_HANDLE;
     checkVulkanResult(vkCreateSwapchainKHR(context.device, &info, nullptr, &context.swapchain), kSourceMain,
                       __LINE__);
     if (context.swapchain == VK_NULL_HANDLE) {
@@ -195,9 +213,34 @@ void createSwapchain(VulkanContext& context) {
     context.swapchainImages = enumerate<VkImage>([&](uint32_t* count, VkImage* images) {
         return vkGetSwapchainImagesKHR(context.device, context.swapchain, count, images);
     });
-    LOG_INFO(kSourceMain, "Swapchain Created");
 }
-}  // namespace
+
+void createDepthImage(VulkanContext& context) {
+    // The form with explicit devices, because the first depth image is made before the framework is up.
+    context.depthImage = kstCreateDeviceLocalImageWithBackingMemory(
+        context.physicalDevice, context.device, context.swapchainExtent.width, context.swapchainExtent.height,
+        kDepthImageFormat, VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT);
+}
+
+VkExtent2D chooseSwapchainExtent(const VkSurfaceCapabilitiesKHR& capabilities, VkExtent2D requestedExtent) {
+    // A surface that leaves the size to the swapchain reports 0xFFFFFFFF; any other current extent must be used.
+    constexpr uint32_t kSizeFromSwapchain = 0xFFFFFFFFu;
+    if (capabilities.currentExtent.width != kSizeFromSwapchain) {
+        return capabilities.currentExtent;
+    }
+    return {std::clamp(requestedExtent.width, capabilities.minImageExtent.width, capabilities.maxImageExtent.width),
+            std::clamp(requestedExtent.height, capabilities.minImageExtent.height,
+                       capabilities.maxImageExtent.height)};
+}
+
+std::optional<std::string> windowSizeProblem(uint32_t width, uint32_t height, uint32_t maxImageDimension) {
+    if (width <= maxImageDimension && height <= maxImageDimension) {
+        return std::nullopt;
+    }
+    return "The window size " + std::to_string(width) + " x " + std::to_string(height) + " set in " +
+           std::string(kWindowSettingsPath) + " is larger than this device's images can be (at most " +
+           std::to_string(maxImageDimension) + " x " + std::to_string(maxImageDimension) + ").";
+}
 
 std::optional<uint32_t> chooseQueueFamily(const std::vector<QueueFamilyInfo>& families) {
     for (size_t i = 0; i < families.size(); ++i) {
@@ -362,20 +405,20 @@ VkSurfaceCapabilitiesKHR querySurfaceCapabilities(VkPhysicalDevice physicalDevic
 VulkanContext bootstrapVulkan(GLFWwindow* window, uint32_t width, uint32_t height) {
     resetSynchronization2State();
     VulkanContext context;
-    context.swapchainExtent = {width, height};
     context.instance = createInstance();
     context.surface = createSurface(context.instance, window);
     context.physicalDevice = pickPhysicalDevice(context.instance, context.surface);
     context.queueFamilyIndex = selectQueueFamily(context.physicalDevice, context.surface);
     LOG_INFO(kSourceMain, "Queue Family Selected");
+    // Nothing is made from the settings' size before it is known to fit the device.
+    checkWindowSizeFitsTheDevice(context.physicalDevice, width, height);
     createDeviceAndQueue(context);
     context.surfaceFormat = selectSurfaceFormat(context.physicalDevice, context.surface);
-    createSwapchain(context);
-    // One depth image of the settings' size, shared by every framebuffer; the framework is not up yet,
-    // so the form with explicit devices makes it.
-    context.depthImage = kstCreateDeviceLocalImageWithBackingMemory(context.physicalDevice, context.device, width,
-                                                                    height, kDepthImageFormat,
-                                                                    VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT);
+    // The settings' size is only asked for: the surface may already have another (a full-screen window).
+    createSwapchain(context, {width, height}, VK_NULL_HANDLE);
+    LOG_INFO(kSourceMain, "Swapchain Created");
+    // One depth image, shared by every framebuffer.
+    createDepthImage(context);
     return context;
 }
 

@@ -66,6 +66,12 @@ inline constexpr std::array<const char*, 3> kDeviceExtensions = {"VK_KHR_swapcha
 void enableSynchronization2IfListed(const std::vector<const char*>& deviceExtensions);
 // Sets cmdPipelineBarrier2 to the device's entry point; a null entry point turns synchronization2 off.
 void useCmdPipelineBarrier2(PFN_vkCmdPipelineBarrier2KHR entryPoint);
+// The surface's current extent, or, on a surface that leaves the size to the swapchain, the requested one
+// clamped to the surface's limits.
+VkExtent2D chooseSwapchainExtent(const VkSurfaceCapabilitiesKHR& capabilities, VkExtent2D requestedExtent);
+// The message, naming the window settings file, for a window size beyond the device's largest image, or
+// std::nullopt when it fits.
+std::optional<std::string> windowSizeProblem(uint32_t width, uint32_t height, uint32_t maxImageDimension);
 // The framework's configuration: each swapchain image as colour attachment, the depth image only when depthTest.
 KstSwapchainConfig makeSwapchainConfig(const VulkanContext& context, bool depthTest);
 
@@ -90,8 +96,16 @@ VkSurfaceFormatKHR selectSurfaceFormat(VkPhysicalDevice physicalDevice, VkSurfac
 // The surface capabilities; a failed query logs its ERROR line and returns the record zeroed.
 VkSurfaceCapabilitiesKHR querySurfaceCapabilities(VkPhysicalDevice physicalDevice, VkSurfaceKHR surface);
 
-// Stage 7: brings Vulkan up for the window with a width x height swapchain and depth image; sets the
-// synchronization2 state. Every missing handle is a fatal error; nothing made so far is destroyed then.
+// A swapchain at the surface's extent (requestedExtent where the surface leaves it open), replacing
+// oldSwapchain when set, which the caller destroys; sets the context's swapchain, extent and images (and
+// the usage for the first one). Fatal when no swapchain is made.
+void createSwapchain(VulkanContext& context, VkExtent2D requestedExtent, VkSwapchainKHR oldSwapchain);
+// The depth image at the swapchain's extent, shared by every framebuffer; the caller destroys the previous one.
+void createDepthImage(VulkanContext& context);
+
+// Stage 7: brings Vulkan up for the window, asking for a width x height swapchain with its depth image; sets
+// the synchronization2 state. A size beyond the device's images is fatal before anything is made from it.
+// Every missing handle is a fatal error; nothing made so far is destroyed then.
 VulkanContext bootstrapVulkan(GLFWwindow* window, uint32_t width, uint32_t height);
 // Shutdown stage 4: destroys the depth image through the framework, which must still be initialised.
 void destroyDepthImage(VulkanContext& context);

@@ -5,6 +5,8 @@
 #include "game/game_state.h"
 #include "game/game_world.h"
 
+#include "core/window_callback_errors.h"
+
 #include <GLFW/glfw3.h>
 
 #include <chrono>
@@ -42,6 +44,31 @@ void advanceGameLogic(float deltaSeconds, PlayerKeys keys,
     advanceRunnerAndTacklers(deltaSeconds, keys, enemyControllers);
 }
 
+namespace {
+// What the window callbacks last reported. They are kept here rather than asked of the window system each
+// frame, because a window destroyed under the game turns any such query into an X error that ends the process.
+struct WindowShape {
+    bool iconified = false;
+    bool withoutArea = false;
+};
+WindowShape windowShape;
+
+void onWindowIconified(GLFWwindow* /*window*/, int iconified) { windowShape.iconified = iconified == GLFW_TRUE; }
+
+void onFramebufferResized(GLFWwindow* /*window*/, int width, int height) {
+    windowShape.withoutArea = width == 0 || height == 0;
+    requestSwapchainRecreation();
+}
+
+// A minimised window shows nothing, so the loop sleeps in the window system until it has an area again.
+void waitWhileMinimised(GLFWwindow* window) {
+    while (!glfwWindowShouldClose(window) && (windowShape.iconified || windowShape.withoutArea)) {
+        glfwWaitEvents();
+        raiseWindowCallbackError();
+    }
+}
+}  // namespace
+
 FrameStatistics runFrameLoop(GLFWwindow* window, std::vector<std::unique_ptr<EnemyController>>& enemyControllers,
                              const FrameLoopOptions& options) {
     using Clock = std::chrono::steady_clock;
@@ -49,6 +76,9 @@ FrameStatistics runFrameLoop(GLFWwindow* window, std::vector<std::unique_ptr<Ene
     if (glfwWindowShouldClose(window)) {
         return statistics;
     }
+    windowShape = WindowShape{};
+    glfwSetWindowIconifyCallback(window, onWindowIconified);
+    glfwSetFramebufferSizeCallback(window, onFramebufferResized);
     Clock::time_point previousFrameTime = startTime;
     std::int64_t frameCount = 0;
     do {
@@ -61,6 +91,8 @@ FrameStatistics runFrameLoop(GLFWwindow* window, std::vector<std::unique_ptr<Ene
 
         advancePhysics(deltaSeconds);
         glfwPollEvents();
+        raiseWindowCallbackError();
+        waitWhileMinimised(window);
         advanceRunnerAndTacklers(deltaSeconds, readPlayerKeys(window), enemyControllers);
         const double acquireWaitSeconds = renderFrame(elapsedMilliseconds);
 

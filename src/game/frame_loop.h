@@ -39,6 +39,8 @@ void advanceRunnerAndTacklers(float deltaSeconds, PlayerKeys keys,
 void advanceGameLogic(float deltaSeconds, PlayerKeys keys,
                       std::vector<std::unique_ptr<EnemyController>>& enemyControllers);
 
-// Runs frames until the window should close, maxFrames have run, or one screenshot frame has run.
+// Runs frames until the window should close, maxFrames have run, or one screenshot frame has run. An error
+// raised in a key callback leaves after the event polling; a resized window gets a new swapchain before the
+// next frame; an iconified window, or one without area, waits for events and is not drawn.
 FrameStatistics runFrameLoop(GLFWwindow* window, std::vector<std::unique_ptr<EnemyController>>& enemyControllers,
                              const FrameLoopOptions& options);

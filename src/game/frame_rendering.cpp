@@ -21,6 +21,7 @@ struct FrameRenderingState {
     FrameRenderingSetup setup;
     bool configured = false;
     bool screenshotFailed = false;
+    bool swapchainRecreationRequested = false;
     ObjectUniforms frameUniforms{};
 };
 FrameRenderingState frameRendering;
@@ -123,7 +124,31 @@ void saveScreenshot() {
                                          target.queue, target.queueFamilyIndex);
     frameRendering.screenshotFailed = !saved;
 }
+
+// Brings the swapchain to the window's size when asked or when the driver found it out of date; false when
+// there is nothing to draw into.
+bool swapchainReadyForFrame() {
+    FrameRenderingSetup& setup = frameRendering.setup;
+    if (!frameRendering.swapchainRecreationRequested && !kstSwapchainNeedsRecreation()) {
+        return true;
+    }
+    if (!setup.recreateSwapchain) {
+        return true;
+    }
+    RecreatedSwapchain recreated = setup.recreateSwapchain();
+    if (recreated.extent.width == 0 || recreated.extent.height == 0) {
+        return false;  // asked again before the next frame
+    }
+    frameRendering.swapchainRecreationRequested = false;
+    setup.camera.aspectRatio =
+        static_cast<float>(recreated.extent.width) / static_cast<float>(recreated.extent.height);
+    setup.screenshot.extent = recreated.extent;
+    setup.screenshot.swapchainImages = std::move(recreated.images);
+    return true;
+}
 }  // namespace
+
+void requestSwapchainRecreation() { frameRendering.swapchainRecreationRequested = true; }
 
 void configureFrameRendering(FrameRenderingSetup setup) {
     frameRendering = FrameRenderingState{};
@@ -137,7 +162,13 @@ double renderFrame(std::int64_t elapsedMilliseconds) {
     }
     // The uniform blocks and last frame's text meshes may still be in use until the previous frame has finished,
     // so they are written and released only after this wait.
+    if (!swapchainReadyForFrame()) {
+        return 0.0;
+    }
     const double waitSeconds = kstWaitForNextSwapchainImage();
+    if (!kstSwapchainImageAcquired()) {
+        return waitSeconds;  // out of date: the next frame recreates the swapchain first
+    }
     releaseFinishedTextMeshes();
     writeSceneBlocks(elapsedMilliseconds, false);
     kstStartRecordingCommands();

@@ -1,0 +1,45 @@
+#include "app/swapchain_recreation.h"
+
+#include "core/log.h"
+
+#include <mxt.h>
+
+#include <GLFW/glfw3.h>
+
+#include <string>
+
+VkExtent2D recreateSwapchain(VulkanContext& context, GLFWwindow* window, bool depthTest) {
+    VkSurfaceCapabilitiesKHR capabilities{};
+    const VkResult queried =
+        vkGetPhysicalDeviceSurfaceCapabilitiesKHR(context.physicalDevice, context.surface, &capabilities);
+    // A surface whose window is gone reports it here; its zeroed extent must not pass for a minimised window.
+    if (queried < 0) {
+        checkVulkanResult(queried, kSourceMain, __LINE__);
+        FATAL(kSourceMain, std::string("The window's surface can no longer be drawn to: ") + kstResultToString(queried));
+    }
+    // Asked only where the surface leaves the size open: on X11 the query would touch a window that may be gone.
+    VkExtent2D framebufferSize = capabilities.currentExtent;
+    if (framebufferSize.width == 0xFFFFFFFFu) {
+        int width = 0;
+        int height = 0;
+        glfwGetFramebufferSize(window, &width, &height);
+        framebufferSize = {static_cast<uint32_t>(width), static_cast<uint32_t>(height)};
+    }
+    const VkExtent2D extent = chooseSwapchainExtent(capabilities, framebufferSize);
+    if (extent.width == 0 || extent.height == 0) {
+        return {0, 0};
+    }
+    // The old swapchain's images, depth image and framebuffers may still be used by the last frame.
+    vkDeviceWaitIdle(context.device);
+    const VkSwapchainKHR oldSwapchain = context.swapchain;
+    const VkImage oldDepthImage = context.depthImage;
+    createSwapchain(context, extent, oldSwapchain);
+    createDepthImage(context);
+    // The framework lets go of the old views before the images behind them are destroyed.
+    kstReplaceSwapchain(makeSwapchainConfig(context, depthTest));
+    kstDestroyImageAndItsBackingMemory(oldDepthImage);
+    vkDestroySwapchainKHR(context.device, oldSwapchain, nullptr);
+    LOG_INFO(kSourceMain, "Swapchain recreated at " + std::to_string(context.swapchainExtent.width) + " x " +
+                              std::to_string(context.swapchainExtent.height));
+    return context.swapchainExtent;
+}

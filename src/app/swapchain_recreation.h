@@ -1,0 +1,10 @@
+#pragma once
+// The swapchain following the window: a new swapchain, depth image and framebuffers at the surface's size.
+#include "app/vulkan_bootstrap.h"
+
+struct GLFWwindow;
+
+// Waits for the device, then replaces swapchain, depth image and the framework's framebuffers with ones at
+// the surface's current extent and logs the new size. Returns that extent; 0 x 0, with nothing changed,
+// while the window has no area (minimised).
+VkExtent2D recreateSwapchain(VulkanContext& context, GLFWwindow* window, bool depthTest);
