@@ -61,6 +61,8 @@ void kstDestroyFramework();
 void kstReplaceSwapchain(const KstSwapchainConfig& config);
 // The device given to kstInitFramework, or VK_NULL_HANDLE before.
 VkDevice kstGetDevice();
+// The physical device given to kstInitFramework, or VK_NULL_HANDLE before.
+VkPhysicalDevice kstGetPhysicalDevice();
 // The enumerant's name, or its decimal text (in a static buffer the next such call overwrites).
 const char* kstResultToString(VkResult result);
 // The validation-message callback installed by kstInitFramework; prints one line and returns VK_FALSE.

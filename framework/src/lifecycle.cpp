@@ -364,6 +364,8 @@ void kstReplaceSwapchain(const KstSwapchainConfig& config) {
 
 VkDevice kstGetDevice() { return kstState.device; }
 
+VkPhysicalDevice kstGetPhysicalDevice() { return kstState.physicalDevice; }
+
 #define KST_RESULT_NAME(result) \
     case result:                \
         return #result;

@@ -3,6 +3,7 @@
 // Each upload has its own one-time command buffer and fence, so a texture is complete when it returns.
 #include <vulkan/vulkan.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,10 @@ struct TextureImage {
     VkImageView view = VK_NULL_HANDLE;
 };
 
-// Loads one DDS file (or six for a cube map) with its full mip chain; missing files and bad levels are fatal.
+// The message for a texture whose side exceeds the device's largest image side, or std::nullopt when it fits.
+std::optional<std::string> textureSizeProblem(const std::string& path, VkExtent2D extent, uint32_t largestSide);
+// Loads one DDS file (or six for a cube map) with its full mip chain; missing files, bad levels and a size
+// beyond the device's images are fatal, the last before any image is made.
 TextureImage loadDdsTexture(const std::vector<std::string>& paths, VkDevice device, VkQueue queue,
                             VkCommandPool uploadCommandPool);
 // The 1280 x 720 grass field with white markings, as an RGB float texture (level 0 only).
