@@ -55,7 +55,7 @@ bool kstInitFramework(VkInstance instance, VkSurfaceKHR surface, VkPhysicalDevic
                       VkQueue queue, const KstSwapchainConfig& config);
 // Waits for the device and destroys what the framework made, except registered buffers, images and pipelines.
 void kstDestroyFramework();
-// Waits for the device, then builds the image views and framebuffers of a new swapchain whose images have the
+// Waits for the submitted frames, then builds the image views and framebuffers of a new swapchain whose images have the
 // formats and usage of the first one, at any non-zero extent; the application destroys the old swapchain and
 // its depth image afterwards. Clears the out-of-date state.
 void kstReplaceSwapchain(const KstSwapchainConfig& config);

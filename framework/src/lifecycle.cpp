@@ -346,8 +346,12 @@ void kstReplaceSwapchain(const KstSwapchainConfig& config) {
                       "the one passed to kstInitFramework");
         }
     }
-    // Views and framebuffers of the old images may still be used by submitted frames.
-    kstState.device.waitIdle();
+    // Views and framebuffers of the old images may still be used by submitted frames; each frame's fence
+    // covers all of its work, and waiting for it is far cheaper than waiting for the whole device.
+    for (const vk::UniqueFence& fence : kstState.inFlightFences) {
+        const vk::Fence frameFence = *fence;
+        static_cast<void>(kstState.device.waitForFences(1, &frameFence, VK_TRUE, UINT64_MAX));
+    }
     kstState.swapchain = config.swapchainHandle;
     kstState.imageExtent = config.imageExtent;
     kstState.swapchainImages = config.swapchainImages;

@@ -29,13 +29,12 @@ VkExtent2D recreateSwapchain(VulkanContext& context, GLFWwindow* window, bool de
     if (extent.width == 0 || extent.height == 0) {
         return {0, 0};
     }
-    // The old swapchain's images, depth image and framebuffers may still be used by the last frame.
-    vkDeviceWaitIdle(context.device);
     const VkSwapchainKHR oldSwapchain = context.swapchain;
     const VkImage oldDepthImage = context.depthImage;
-    createSwapchain(context, extent, oldSwapchain);
+    createSwapchain(context, capabilities, extent, oldSwapchain);
     createDepthImage(context);
-    // The framework lets go of the old views before the images behind them are destroyed.
+    // The framework waits for every submitted frame, the only work that can still be in flight (uploads and
+    // screenshots wait for their own), and lets go of the old views; only then are the images destroyed.
     kstReplaceSwapchain(makeSwapchainConfig(context, depthTest));
     kstDestroyImageAndItsBackingMemory(oldDepthImage);
     vkDestroySwapchainKHR(context.device, oldSwapchain, nullptr);

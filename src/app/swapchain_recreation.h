@@ -4,7 +4,7 @@
 
 struct GLFWwindow;
 
-// Waits for the device, then replaces swapchain, depth image and the framework's framebuffers with ones at
-// the surface's current extent and logs the new size. Returns that extent; 0 x 0, with nothing changed,
+// Replaces swapchain, depth image and the framework's framebuffers with ones at the surface's current extent,
+// destroying the old ones once every submitted frame has finished, and logs the new size. Returns that extent; 0 x 0, with nothing changed,
 // while the window has no area (minimised).
 VkExtent2D recreateSwapchain(VulkanContext& context, GLFWwindow* window, bool depthTest);

@@ -174,7 +174,12 @@ void checkWindowSizeFitsTheDevice(VkPhysicalDevice physicalDevice, uint32_t widt
 }  // namespace
 
 void createSwapchain(VulkanContext& context, VkExtent2D requestedExtent, VkSwapchainKHR oldSwapchain) {
-    const VkSurfaceCapabilitiesKHR capabilities = querySurfaceCapabilities(context.physicalDevice, context.surface);
+    createSwapchain(context, querySurfaceCapabilities(context.physicalDevice, context.surface), requestedExtent,
+                    oldSwapchain);
+}
+
+void createSwapchain(VulkanContext& context, const VkSurfaceCapabilitiesKHR& capabilities,
+                     VkExtent2D requestedExtent, VkSwapchainKHR oldSwapchain) {
     context.swapchainExtent = chooseSwapchainExtent(capabilities, requestedExtent);
     const VkImageUsageFlags usage = chooseSwapchainUsage(capabilities.supportedUsageFlags);
     // The warning belongs to the first swapchain; a recreated one keeps the usage the framework was set up with.

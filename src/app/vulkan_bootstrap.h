@@ -100,6 +100,9 @@ VkSurfaceCapabilitiesKHR querySurfaceCapabilities(VkPhysicalDevice physicalDevic
 // oldSwapchain when set, which the caller destroys; sets the context's swapchain, extent and images (and
 // the usage for the first one). Fatal when no swapchain is made.
 void createSwapchain(VulkanContext& context, VkExtent2D requestedExtent, VkSwapchainKHR oldSwapchain);
+// The same with the surface capabilities already queried.
+void createSwapchain(VulkanContext& context, const VkSurfaceCapabilitiesKHR& capabilities,
+                     VkExtent2D requestedExtent, VkSwapchainKHR oldSwapchain);
 // The depth image at the swapchain's extent, shared by every framebuffer; the caller destroys the previous one.
 void createDepthImage(VulkanContext& context);
 
