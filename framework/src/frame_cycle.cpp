@@ -139,17 +139,11 @@ void kstPresentCurrentSwapchainImage() {
                           *kstState.inFlightFences[frame]);
     const vk::SwapchainKHR swapchain = kstState.swapchain;
     const std::uint32_t image = kstState.currentImageIndex;
-    const VkSemaphore waitSemaphore = renderFinished;
-    const VkSwapchainKHR presentedSwapchain = swapchain;
-    VkPresentInfoKHR presentInfo{};
-    presentInfo.sType = VK_STRUCTURE_TYPE_PRESENT_INFO_KHR;
-    presentInfo.waitSemaphoreCount = 1;
-    presentInfo.pWaitSemaphores = &waitSemaphore;
-    presentInfo.swapchainCount = 1;
-    presentInfo.pSwapchains = &presentedSwapchain;
-    presentInfo.pImageIndices = &image;
-    // An out-of-date answer still consumes the semaphore wait, so only the swapchain needs replacing.
-    const auto presented = static_cast<vk::Result>(vkQueuePresentKHR(kstState.queue, &presentInfo));
+    const vk::PresentInfoKHR presentInfo(1, &renderFinished, 1, &swapchain, &image);
+    // Called through the C entry point, whose out-of-date answer is a result rather than an exception; that
+    // answer still consumes the semaphore wait, so only the swapchain needs replacing.
+    const auto presented = static_cast<vk::Result>(
+        vkQueuePresentKHR(kstState.queue, &static_cast<const VkPresentInfoKHR&>(presentInfo)));
     kstState.imagesInFlight[image] = frame;
     kstState.imageAcquired = false;
     if (swapchainOutdatedBy(presented)) {
