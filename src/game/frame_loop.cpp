@@ -60,12 +60,16 @@ void onFramebufferResized(GLFWwindow* /*window*/, int width, int height) {
     requestSwapchainRecreation();
 }
 
-// A minimised window shows nothing, so the loop sleeps in the window system until it has an area again.
-void waitWhileMinimised(GLFWwindow* window) {
+// A minimised window shows nothing, so the loop sleeps in the window system until it has an area again;
+// returns whether it slept.
+bool waitWhileMinimised(GLFWwindow* window) {
+    bool waited = false;
     while (!glfwWindowShouldClose(window) && (windowShape.iconified || windowShape.withoutArea)) {
         glfwWaitEvents();
         raiseWindowCallbackError();
+        waited = true;
     }
+    return waited;
 }
 }  // namespace
 
@@ -92,7 +96,10 @@ FrameStatistics runFrameLoop(GLFWwindow* window, std::vector<std::unique_ptr<Ene
         advancePhysics(deltaSeconds);
         glfwPollEvents();
         raiseWindowCallbackError();
-        waitWhileMinimised(window);
+        if (waitWhileMinimised(window)) {
+            // The time spent minimised is no frame step: the game stood still meanwhile.
+            previousFrameTime = Clock::now();
+        }
         advanceRunnerAndTacklers(deltaSeconds, readPlayerKeys(window), enemyControllers);
         const double acquireWaitSeconds = renderFrame(elapsedMilliseconds);
 

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -135,8 +137,20 @@ TEST(WindowChanges, AMinimisedWindowWaitsWithoutDrawingUntilItIsRestored) {
     // Spinning would take the full three seconds of processor time; sleeping takes next to none.
     EXPECT_LT(cpuTicks(game.pid()) - ticksWhenMinimised, sysconf(_SC_CLK_TCK) / 2);
 
+    const std::size_t restoredAt = game.outputLines().size();
     ASSERT_TRUE(setWindowState(game.windowId(), 1));
-    EXPECT_TRUE(session.waitForFrames(2)) << "no frames after the window was restored";
+    ASSERT_TRUE(session.waitForFrames(2)) << "no frames after the window was restored";
+    // The five seconds spent minimised are no time step: the game stood still meanwhile.
+    float longestStep = 0.0f;
+    for (std::size_t i = restoredAt; i < game.outputLines().size(); ++i) {
+        float x = 0.0f;
+        float z = 0.0f;
+        float deltaSeconds = 0.0f;
+        if (std::sscanf(game.outputLines()[i].c_str(), "runner %f %f dt %f", &x, &z, &deltaSeconds) == 3) {
+            longestStep = std::max(longestStep, deltaSeconds);
+        }
+    }
+    EXPECT_LT(longestStep, 2.5f * kTimeScale);
     expectCleanEscape(game);
 }
 
