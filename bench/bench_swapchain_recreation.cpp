@@ -65,8 +65,12 @@ void BM_SwapchainRecreation(benchmark::State& state) {
     QuietOutput quiet;
     GameSwapchain game(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     checkExtent(state, game.context);
+    const VkExtent2D extent = game.context.swapchainExtent;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(recreateSwapchain(game.context, game.window, true));
+        // What recreateSwapchain does after a resize; called directly, since the size stays the same here.
+        const VkSurfaceCapabilitiesKHR capabilities =
+            querySurfaceCapabilities(game.context.physicalDevice, game.context.surface);
+        replaceSwapchain(game.context, capabilities, extent, true);
     }
 }
 

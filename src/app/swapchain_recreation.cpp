@@ -29,6 +29,17 @@ VkExtent2D recreateSwapchain(VulkanContext& context, GLFWwindow* window, bool de
     if (extent.width == 0 || extent.height == 0) {
         return {0, 0};
     }
+    // A window that reports the size it already has (a full-screen window settling) needs no new swapchain.
+    if (extent.width == context.swapchainExtent.width && extent.height == context.swapchainExtent.height &&
+        !kstSwapchainNeedsRecreation()) {
+        return extent;
+    }
+    replaceSwapchain(context, capabilities, extent, depthTest);
+    return context.swapchainExtent;
+}
+
+void replaceSwapchain(VulkanContext& context, const VkSurfaceCapabilitiesKHR& capabilities, VkExtent2D extent,
+                      bool depthTest) {
     const VkSwapchainKHR oldSwapchain = context.swapchain;
     const VkImage oldDepthImage = context.depthImage;
     createSwapchain(context, capabilities, extent, oldSwapchain);
@@ -40,5 +51,4 @@ VkExtent2D recreateSwapchain(VulkanContext& context, GLFWwindow* window, bool de
     vkDestroySwapchainKHR(context.device, oldSwapchain, nullptr);
     LOG_INFO(kSourceMain, "Swapchain recreated at " + std::to_string(context.swapchainExtent.width) + " x " +
                               std::to_string(context.swapchainExtent.height));
-    return context.swapchainExtent;
 }
