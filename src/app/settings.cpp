@@ -91,7 +91,7 @@ bool SettingsFile::GetBoolean(const std::string& section, const std::string& nam
 
 Settings readSettings(const RunOptions& options) {
     Settings settings;
-    const SettingsFile windowFile(kWindowSettingsPath);
+    const SettingsFile windowFile(options.overrideWindowSettings ? options.windowSettingsPath : kWindowSettingsPath);
     settings.window.width = static_cast<int>(windowFile.GetInteger("window", "width", 800));
     settings.window.height = static_cast<int>(windowFile.GetInteger("window", "height", 800));
     settings.window.fullscreen = windowFile.GetBoolean("window", "fullscreen", false);

@@ -8,6 +8,7 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <iostream>
 
 namespace {
@@ -114,6 +115,7 @@ VkPhysicalDevice pickPhysicalDevice(VkInstance instance, VkSurfaceKHR surface) {
         FATAL(kSourceMain, "No VkPhysicalDevice selected or handle not assigned.");
     }
     LOG_INFO(kSourceMain, "Physical Device selected");
+    LOG_INFO(kSourceMain, gpuDescription(queryGpuIdentity(devices[index])));
     return devices[index];
 }
 
@@ -253,6 +255,30 @@ void useCmdPipelineBarrier2(PFN_vkCmdPipelineBarrier2KHR entryPoint) {
     }
 }
 
+std::string gpuDescription(const GpuIdentity& gpu) {
+    const char* type = "other";
+    switch (gpu.deviceType) {
+        case VK_PHYSICAL_DEVICE_TYPE_INTEGRATED_GPU: type = "integrated GPU"; break;
+        case VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU: type = "discrete GPU"; break;
+        case VK_PHYSICAL_DEVICE_TYPE_VIRTUAL_GPU: type = "virtual GPU"; break;
+        case VK_PHYSICAL_DEVICE_TYPE_CPU: type = "CPU (renders in software)"; break;
+        default: break;
+    }
+    // Semicolons part the fields, because device names hold commas and brackets of their own.
+    std::string text = "GPU: " + gpu.deviceName + "; " + type + "; Vulkan " +
+                       std::to_string(VK_API_VERSION_MAJOR(gpu.apiVersion)) + "." +
+                       std::to_string(VK_API_VERSION_MINOR(gpu.apiVersion)) + "." +
+                       std::to_string(VK_API_VERSION_PATCH(gpu.apiVersion)) + "; driver ";
+    if (gpu.driverName) {
+        text += *gpu.driverName + (gpu.driverInfo.empty() ? "" : " " + gpu.driverInfo);
+    } else {
+        char version[16];
+        std::snprintf(version, sizeof version, "0x%08X", gpu.driverVersion);
+        text += std::string("version ") + version;
+    }
+    return text;
+}
+
 KstSwapchainConfig makeSwapchainConfig(const VulkanContext& context, bool depthTest) {
     KstSwapchainConfig config;
     config.swapchainHandle = context.swapchain;
@@ -292,6 +318,30 @@ void addDeviceExtensionIfSupported(const char* name, VkPhysicalDevice physicalDe
         return vkEnumerateDeviceExtensionProperties(physicalDevice, nullptr, count, entries);
     });
     addNameIfReported(name, namesOf(reported), list);
+}
+
+GpuIdentity queryGpuIdentity(VkPhysicalDevice physicalDevice) {
+    VkPhysicalDeviceProperties properties{};
+    vkGetPhysicalDeviceProperties(physicalDevice, &properties);
+    GpuIdentity gpu;
+    gpu.deviceName = properties.deviceName;
+    gpu.deviceType = properties.deviceType;
+    gpu.apiVersion = properties.apiVersion;
+    gpu.driverVersion = properties.driverVersion;
+    // The driver's own name and version text may only be asked for when the device offers the extension.
+    std::vector<const char*> driverExtension;
+    addDeviceExtensionIfSupported("VK_KHR_driver_properties", physicalDevice, driverExtension);
+    if (!driverExtension.empty() && properties.apiVersion >= VK_API_VERSION_1_1) {
+        VkPhysicalDeviceDriverPropertiesKHR driver{};
+        driver.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_DRIVER_PROPERTIES_KHR;
+        VkPhysicalDeviceProperties2 properties2{};
+        properties2.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PROPERTIES_2;
+        properties2.pNext = &driver;
+        vkGetPhysicalDeviceProperties2(physicalDevice, &properties2);
+        gpu.driverName = driver.driverName;
+        gpu.driverInfo = driver.driverInfo;
+    }
+    return gpu;
 }
 
 PhysicalDeviceInfo describePhysicalDevice(VkPhysicalDevice physicalDevice, VkSurfaceKHR surface) {

@@ -66,6 +66,17 @@ inline constexpr std::array<const char*, 3> kDeviceExtensions = {"VK_KHR_swapcha
 void enableSynchronization2IfListed(const std::vector<const char*>& deviceExtensions);
 // Sets cmdPipelineBarrier2 to the device's entry point; a null entry point turns synchronization2 off.
 void useCmdPipelineBarrier2(PFN_vkCmdPipelineBarrier2KHR entryPoint);
+// What a player needs to tell a CPU renderer or an old driver from a real GPU.
+struct GpuIdentity {
+    std::string deviceName;
+    VkPhysicalDeviceType deviceType = VK_PHYSICAL_DEVICE_TYPE_OTHER;
+    uint32_t apiVersion = 0;
+    std::optional<std::string> driverName;  // with driverInfo, when the device reports VK_KHR_driver_properties
+    std::string driverInfo;
+    uint32_t driverVersion = 0;  // the vendor's own packing, shown only when the driver does not name itself
+};
+// One line naming the device, its type, its Vulkan version and its driver.
+std::string gpuDescription(const GpuIdentity& gpu);
 // The framework's configuration: each swapchain image as colour attachment, the depth image only when depthTest.
 KstSwapchainConfig makeSwapchainConfig(const VulkanContext& context, bool depthTest);
 
@@ -81,6 +92,8 @@ void addInstanceLayerIfSupported(const char* name, std::vector<const char*>& lis
 void addDeviceExtensionIfSupported(const char* name, VkPhysicalDevice physicalDevice, std::vector<const char*>& list);
 // The features and queue families of the device, with present support for the surface.
 PhysicalDeviceInfo describePhysicalDevice(VkPhysicalDevice physicalDevice, VkSurfaceKHR surface);
+// The name, type and driver of the device, from its properties (and driver properties when it reports them).
+GpuIdentity queryGpuIdentity(VkPhysicalDevice physicalDevice);
 // The index of the first qualifying device; fatal when none qualifies.
 size_t selectPhysicalDevice(const std::vector<VkPhysicalDevice>& devices, VkSurfaceKHR surface);
 // The lowest graphics-and-present family; fatal when there is none.

@@ -126,6 +126,24 @@ TEST(ChooseSwapchainUsage, TransferSourceIsAddedOnlyWhenTheSurfaceSupportsIt) {
     EXPECT_EQ(chooseSwapchainUsage(kColor | VK_IMAGE_USAGE_TRANSFER_DST_BIT), kColor);
 }
 
+TEST(GpuDescription, NamesTheDeviceItsTypeAndTheDriverOrItsVersionNumber) {
+    GpuIdentity cpu;
+    cpu.deviceName = "llvmpipe (LLVM 15.0.6, 256 bits)";
+    cpu.deviceType = VK_PHYSICAL_DEVICE_TYPE_CPU;
+    cpu.apiVersion = VK_MAKE_API_VERSION(0, 1, 3, 230);
+    cpu.driverName = "llvmpipe";
+    cpu.driverInfo = "Mesa 22.3.6 (LLVM 15.0.6)";
+    EXPECT_EQ(gpuDescription(cpu), "GPU: llvmpipe (LLVM 15.0.6, 256 bits); CPU (renders in software); Vulkan 1.3.230; "
+                                   "driver llvmpipe Mesa 22.3.6 (LLVM 15.0.6)");
+
+    GpuIdentity unnamedDriver;
+    unnamedDriver.deviceName = "Card";
+    unnamedDriver.deviceType = VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU;
+    unnamedDriver.apiVersion = VK_MAKE_API_VERSION(0, 1, 1, 0);
+    unnamedDriver.driverVersion = 0x1F2E3D4C;
+    EXPECT_EQ(gpuDescription(unnamedDriver), "GPU: Card; discrete GPU; Vulkan 1.1.0; driver version 0x1F2E3D4C");
+}
+
 TEST(DeviceExtensions, OnlyReportedNamesAreEnabledAndSynchronization2FollowsThem) {
     const struct {
         const char* what;
@@ -217,6 +235,8 @@ TEST(BootstrapVulkan, LogsEveryStageInOrderWithoutValidationMessages) {
     EXPECT_THAT(linesOf(bootstrapped.bootstrapOutput),
                 ElementsAre(MatchesRegex(check), MatchesRegex(log("VkInstance created")), MatchesRegex(check),
                             MatchesRegex(log("VKSurface created")), MatchesRegex(log("Physical Device selected")),
+                            MatchesRegex(log("GPU: llvmpipe .*; CPU \\(renders in software\\); Vulkan 1\\..*; "
+                                             "driver llvmpipe Mesa .*")),
                             MatchesRegex(log("Queue Family Selected")), MatchesRegex(check),
                             MatchesRegex(log("Logical Device and Queue Selected")), MatchesRegex(check),
                             MatchesRegex(log("Swapchain Created"))));
@@ -246,7 +266,7 @@ TEST(BootstrapVulkan, WithoutTheValidationLayerTheSameStagesAreLoggedAndNothingM
 
     BootstrappedWindow bootstrapped(800, 800);
     const std::vector<std::string> lines = linesOf(bootstrapped.bootstrapOutput);
-    ASSERT_EQ(lines.size(), 10u) << bootstrapped.bootstrapOutput;
+    ASSERT_EQ(lines.size(), 11u) << bootstrapped.bootstrapOutput;
     EXPECT_THAT(lines.back(), MatchesRegex("LOG:     Swapchain Created \\(in Main at line #[0-9]+\\)"));
     EXPECT_THAT(bootstrapped.bootstrapOutput, Not(HasSubstr("layer")));
     EXPECT_THAT(bootstrapped.bootstrapOutput, Not(HasSubstr("VK_LAYER")));
