@@ -49,10 +49,10 @@ struct KstSwapchainConfig {
 
 // Sets *count to 1 and returns {"VK_EXT_debug_utils"}; callable at any time.
 const char* const* kstGetRequiredInstanceExtensions(uint32_t* count);
-// Validates the configuration and builds render pass, framebuffers, sync objects, command pool and
-// default pipeline; returns true or raises.
+// Validates the configuration and builds render pass, framebuffers, sync objects, command pool (for
+// queueFamilyIndex, the family of queue) and default pipeline; returns true or raises.
 bool kstInitFramework(VkInstance instance, VkSurfaceKHR surface, VkPhysicalDevice physicalDevice, VkDevice device,
-                      VkQueue queue, const KstSwapchainConfig& config);
+                      VkQueue queue, uint32_t queueFamilyIndex, const KstSwapchainConfig& config);
 // Waits for the device and destroys what the framework made, except registered buffers, images and pipelines.
 void kstDestroyFramework();
 // The device given to kstInitFramework, or VK_NULL_HANDLE before.
@@ -75,10 +75,16 @@ double kstWaitForNextSwapchainImage();
 void kstStartRecordingCommands();
 // The command buffer being recorded; raises when none was started.
 VkCommandBuffer kstGetCurrentCommandBuffer();
-// Ends the render pass and the current command buffer and submits it; raises when none was started.
+// Ends the render pass on the current command buffer, so that commands outside it (a copy of the rendered
+// image) can follow before kstEndRecordingCommands; raises when none was started.
+void kstEndRenderPass();
+// Ends the render pass (unless kstEndRenderPass did) and the current command buffer and submits it; raises
+// when none was started.
 void kstEndRecordingCommands();
 // Signals the end of the frame's work and presents the acquired image.
 void kstPresentCurrentSwapchainImage();
+// Waits until the work of the last presented frame has completed, so that the host can read what it wrote.
+void kstWaitForPresentedFrame();
 // The index of the image acquired by the last kstWaitForNextSwapchainImage (0 before).
 uint32_t kstGetCurrentSwapchainImageIndex();
 

@@ -29,6 +29,23 @@ std::optional<std::int64_t> positiveCount(const std::string& text) {
     }
     return value;
 }
+// The formats the game chooses between, by their Vulkan names.
+std::optional<VkFormat> candidateFormatNamed(const std::string& name) {
+    static const std::vector<std::pair<std::string, VkFormat>> kNamed = {
+        {"VK_FORMAT_R32G32B32_SFLOAT", VK_FORMAT_R32G32B32_SFLOAT},
+        {"VK_FORMAT_R32G32B32A32_SFLOAT", VK_FORMAT_R32G32B32A32_SFLOAT},
+        {"VK_FORMAT_R16G16B16A16_SFLOAT", VK_FORMAT_R16G16B16A16_SFLOAT},
+        {"VK_FORMAT_D32_SFLOAT", VK_FORMAT_D32_SFLOAT},
+        {"VK_FORMAT_X8_D24_UNORM_PACK32", VK_FORMAT_X8_D24_UNORM_PACK32},
+        {"VK_FORMAT_D16_UNORM", VK_FORMAT_D16_UNORM},
+    };
+    for (const auto& [candidate, format] : kNamed) {
+        if (candidate == name) {
+            return format;
+        }
+    }
+    return std::nullopt;
+}
 }  // namespace
 
 CommandLineResult parseCommandLine(const std::vector<std::string>& arguments) {
@@ -70,6 +87,13 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& arguments) {
                 return rejected("--frames= needs a whole number of at least 1, not '" + *frames + "'");
             }
             options.maxFrames = *count;
+        } else if (const auto formatName = valueOf(argument, "--unsupported-format")) {
+            const auto format = candidateFormatNamed(*formatName);
+            if (!format) {
+                return rejected("--unsupported-format= needs one of the formats the game chooses from, not '" +
+                                *formatName + "'");
+            }
+            options.unsupportedFormats.push_back(*format);
         } else {
             return rejected("unknown option '" + argument + "'");
         }
@@ -89,6 +113,7 @@ std::string usageText(std::string_view programName) {
         "  --renderer-settings=PATH   read the renderer settings from PATH instead of "
         "assets/settings/renderer_standard.ini\n"
         "  --frames=N                 quit after N frames and print frame-time statistics\n"
+        "  --unsupported-format=NAME  treat the Vulkan format NAME (VK_FORMAT_...) as unsupported by the device\n"
         "  --help                     print this text and quit\n"
         "  --version                  print the version and quit\n";
     return text;
