@@ -32,6 +32,14 @@ TEST(ParseCommandLine, OptionsFillTheirFields) {
     EXPECT_EQ(options.maxFrames, 30);
 }
 
+TEST(ParseCommandLine, UnsupportedFormatsAreCollectedInOrder) {
+    const CommandLineResult result = parseCommandLine(
+        {"--unsupported-format=VK_FORMAT_R32G32B32_SFLOAT", "--unsupported-format=VK_FORMAT_D32_SFLOAT"});
+    ASSERT_EQ(result.action, CommandLineAction::Run) << result.error;
+    EXPECT_THAT(result.options.unsupportedFormats,
+                testing::ElementsAre(VK_FORMAT_R32G32B32_SFLOAT, VK_FORMAT_D32_SFLOAT));
+}
+
 TEST(ParseCommandLine, ScreenshotWithoutANameKeepsTheDefaultName) {
     const CommandLineResult result = parseCommandLine({"--screenshot"});
     EXPECT_TRUE(result.options.takeScreenshot);
@@ -61,6 +69,9 @@ TEST(ParseCommandLine, BadArgumentsAreRejected) {
         {"--camera-settings"},
         {"--renderer-settings="},
         {"--frames=5", "extra"},
+        {"--unsupported-format="},
+        {"--unsupported-format=R32G32B32_SFLOAT"},
+        {"--unsupported-format=VK_FORMAT_R8G8B8A8_UNORM"},
     };
     for (const auto& arguments : rejectedLines) {
         const CommandLineResult result = parseCommandLine(arguments);
@@ -73,7 +84,7 @@ TEST(UsageText, NamesTheProgramAndEveryOption) {
     const std::string usage = usageText("./fennick");
     EXPECT_THAT(usage, testing::StartsWith("Usage: ./fennick [options]\n"));
     for (const char* option : {"--screenshot", "--screenshot=NAME", "--camera-settings=PATH", "--renderer-settings=PATH",
-                               "--frames=N", "--help", "--version"}) {
+                               "--frames=N", "--unsupported-format=NAME", "--help", "--version"}) {
         EXPECT_THAT(usage, testing::HasSubstr(option));
     }
 }

@@ -41,11 +41,11 @@ VkImageCreateInfo linearCopyImageInfo(uint32_t width, uint32_t height) {
 
 void recordCopyCommands(VkCommandBuffer commandBuffer, VkImage swapchainImage, VkImage copyImage, uint32_t width,
                         uint32_t height) {
-    // The copy reads what the render pass wrote: it waits for colour output, which the render pass's final
-    // layout transition also belongs to.
+    // The copy reads what the render pass wrote, so it waits for colour output. The render pass's last
+    // dependency has already made those writes available; this barrier makes them visible to the copy.
     const std::array<VkImageMemoryBarrier, 2> toTransfer = {
-        colorImageBarrier(swapchainImage, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
-                          VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT, VK_ACCESS_TRANSFER_READ_BIT),
+        colorImageBarrier(swapchainImage, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, 0,
+                          VK_ACCESS_TRANSFER_READ_BIT),
         colorImageBarrier(copyImage, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 0,
                           VK_ACCESS_TRANSFER_WRITE_BIT)};
     vkCmdPipelineBarrier(commandBuffer, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT,
