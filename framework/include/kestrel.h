@@ -103,16 +103,17 @@ VkBuffer kstCreateHostCoherentBufferFromData(const void* data, VkDeviceSize size
 // Writes size bytes of data at offset into a registered buffer; raises for unknown buffers and copies past the end.
 void kstCopyDataIntoHostCoherentBuffer(VkBuffer buffer, VkDeviceSize offset, const void* data, size_t size);
 void kstCopyDataIntoHostCoherentBuffer(VkBuffer buffer, const void* data, size_t size);
-// Frees the registered memory (warns when there is none) and destroys the buffer unless it already destroyed it.
+// Destroys the buffer unless it already destroyed it, then frees its registered memory (warns when there is none).
 void kstDestroyHostCoherentBufferAndItsBackingMemory(VkBuffer buffer);
-// A registered device-local 2D image with a full mip chain; works before kstInitFramework.
+// A registered device-local 2D image with a full mip chain (one level for a depth/stencil attachment that is
+// neither sampled nor copied); works before kstInitFramework.
 VkImage kstCreateDeviceLocalImageWithBackingMemory(VkPhysicalDevice physicalDevice, VkDevice device, uint32_t width,
                                                    uint32_t height, VkFormat format, VkImageUsageFlags usage);
 // The same on the framework's devices, with array layers and create flags.
 VkImage kstCreateDeviceLocalImageWithBackingMemory(uint32_t width, uint32_t height, VkFormat format,
                                                    VkImageUsageFlags usage, uint32_t arrayLayers,
                                                    VkImageCreateFlags createFlags);
-// Frees the registered memory (warns when there is none) and destroys the image unless it already destroyed it.
+// Destroys the image unless it already destroyed it, then frees its registered memory (warns when there is none).
 void kstDestroyImageAndItsBackingMemory(VkImage image);
 
 // ---------------------------------------------------------------------------------------------
