@@ -187,7 +187,10 @@ std::optional<KstShaderResource> resourceOf(std::uint32_t id, const Declaration&
     }
     std::uint32_t typeId = pointer->operand(2);
     const Instruction* type = findType(module, typeId);
-    while (type != nullptr && (type->opcode == kOpTypeArray || type->opcode == kOpTypeRuntimeArray)) {
+    // Arrays of arrays are few levels deep; the bound keeps malformed words that name themselves from looping.
+    for (int depth = 0; depth < 32 && type != nullptr &&
+                        (type->opcode == kOpTypeArray || type->opcode == kOpTypeRuntimeArray);
+         ++depth) {
         if (type->opcode == kOpTypeRuntimeArray) {
             resource.count = 0;
         } else {

@@ -72,6 +72,20 @@ TEST(ShaderInterfaceWords, TruncatedOrEmptyWordsGiveNoResourcesAndNoCrash) {
     EXPECT_THAT(kstReflectDescriptorInterface({0x07230203, 0x00010300, 0, 100, 0, (9u << 16) | 59u, 1}), IsEmpty());
 }
 
+// A uniform variable whose type is an array of itself, used by a load: read, but no endless walk.
+TEST(ShaderInterfaceWords, AnArrayTypeThatContainsItselfEndsTheWalk) {
+    const std::vector<std::uint32_t> words = {
+        0x07230203, 0x00010300, 0, 100, 0,
+        (4u << 16) | 28u, 5, 5, 6,     // %5 = OpTypeArray %5 %6
+        (4u << 16) | 32u, 7, 2, 5,     // %7 = OpTypePointer Uniform %5
+        (4u << 16) | 59u, 7, 8, 2,     // %8 = OpVariable %7 Uniform
+        (5u << 16) | 54u, 1, 2, 0, 3,  // OpFunction
+        (4u << 16) | 61u, 5, 9, 8,     // %9 = OpLoad %5 %8
+        (1u << 16) | 56u,              // OpFunctionEnd
+    };
+    EXPECT_THAT(kstReflectDescriptorInterface(words), ElementsAre(resource(0, 0, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER)));
+}
+
 struct MismatchCase {
     const char* name;
     KstShaderResource resource;
