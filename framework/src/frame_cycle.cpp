@@ -80,6 +80,7 @@ void kstStartRecordingCommands() {
                                                           vk::Rect2D({0, 0}, kstState.imageExtent),
                                                           kstState.clearValues[image]),
                                   vk::SubpassContents::eInline);
+    kstState.renderPassOpen = true;
 }
 
 VkCommandBuffer kstGetCurrentCommandBuffer() {
@@ -89,14 +90,22 @@ VkCommandBuffer kstGetCurrentCommandBuffer() {
     return *kstState.commandBuffers.back();
 }
 
+void kstEndRenderPass() {
+    const vk::CommandBuffer commandBuffer = kstGetCurrentCommandBuffer();
+    if (kstState.renderPassOpen) {
+        commandBuffer.endRenderPass();
+        kstState.renderPassOpen = false;
+    }
+}
+
 void kstEndRecordingCommands() {
     kstRequireInitialized();
     if (kstState.commandBuffers.empty()) {
         KST_ERROR("There are no command buffers which could be recording.Have you called kstStartRecordingCommands "
                   "beforehand?");
     }
+    kstEndRenderPass();
     const vk::CommandBuffer commandBuffer = *kstState.commandBuffers.back();
-    commandBuffer.endRenderPass();
     commandBuffer.end();
     kstState.queue.submit(vk::SubmitInfo(0, nullptr, nullptr, 1, &commandBuffer, 0, nullptr));
 }
@@ -112,6 +121,13 @@ void kstPresentCurrentSwapchainImage() {
     const std::uint32_t image = kstState.currentImageIndex;
     static_cast<void>(kstState.queue.presentKHR(vk::PresentInfoKHR(1, &renderFinished, 1, &swapchain, &image)));
     kstState.imagesInFlight[image] = frame;
+}
+
+void kstWaitForPresentedFrame() {
+    kstRequireInitialized();
+    if (kstState.frameIndex >= 0) {
+        waitForFrameFence(kstState.frameIndex);
+    }
 }
 
 uint32_t kstGetCurrentSwapchainImageIndex() { return kstState.currentImageIndex; }

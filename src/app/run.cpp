@@ -47,8 +47,6 @@ FrameRenderingSetup makeFrameRenderingSetup(const RenderResources& resources, co
     screenshot.format = vulkan.surfaceFormat.format;
     screenshot.device = vulkan.device;
     screenshot.physicalDevice = vulkan.physicalDevice;
-    screenshot.queue = vulkan.queue;
-    screenshot.queueFamilyIndex = vulkan.queueFamilyIndex;
     return setup;
 }
 }  // namespace
@@ -78,17 +76,19 @@ void runGame(const RunOptions& options) {
 
     // Stage 7: Vulkan bootstrap
     VulkanContext vulkan = bootstrapVulkan(window, static_cast<uint32_t>(settings.window.width),
-                                           static_cast<uint32_t>(settings.window.height));
+                                           static_cast<uint32_t>(settings.window.height), options.unsupportedFormats);
 
     // Stage 8: framework initialisation
     if (!kstInitFramework(vulkan.instance, vulkan.surface, vulkan.physicalDevice, vulkan.device, vulkan.queue,
-                          makeSwapchainConfig(vulkan, settings.renderer.depthtest))) {
+                          vulkan.queueFamilyIndex, makeSwapchainConfig(vulkan, settings.renderer.depthtest))) {
         FATAL(kSourceMain, "Failed to init framework");
     }
     LOG_INFO(kSourceMain, "Init MXT Framework");
 
     // Stage 9: render resources
-    RenderResources resources = createRenderResources(vulkan.device, vulkan.queue, vulkan.queueFamilyIndex);
+    RenderResources resources = createRenderResources(
+        vulkan.physicalDevice, vulkan.device, vulkan.queue, vulkan.queueFamilyIndex,
+        mxtWithoutFormats(mxtDeviceFormatQuery(vulkan.physicalDevice), options.unsupportedFormats));
 
     // Stage 10: game world, which installs the game's key callback
     createGameWorld(window, enemyControllers, resources);

@@ -53,6 +53,24 @@ void applySettingsPath(CommandLineResult& result, const char* argument, const ch
     path = argument;
 }
 
+// The formats the game chooses between, by their Vulkan names.
+std::optional<VkFormat> candidateFormatNamed(const std::string& name) {
+    static const std::vector<std::pair<std::string, VkFormat>> kNamed = {
+        {"VK_FORMAT_R32G32B32_SFLOAT", VK_FORMAT_R32G32B32_SFLOAT},
+        {"VK_FORMAT_R32G32B32A32_SFLOAT", VK_FORMAT_R32G32B32A32_SFLOAT},
+        {"VK_FORMAT_R16G16B16A16_SFLOAT", VK_FORMAT_R16G16B16A16_SFLOAT},
+        {"VK_FORMAT_D32_SFLOAT", VK_FORMAT_D32_SFLOAT},
+        {"VK_FORMAT_X8_D24_UNORM_PACK32", VK_FORMAT_X8_D24_UNORM_PACK32},
+        {"VK_FORMAT_D16_UNORM", VK_FORMAT_D16_UNORM},
+    };
+    for (const auto& [candidate, format] : kNamed) {
+        if (candidate == name) {
+            return format;
+        }
+    }
+    return std::nullopt;
+}
+
 constexpr OptionSpec kOptions[] = {
     {"screenshot", optional_argument, 0, "--screenshot[=NAME]",
      "save the first presented frame as NAME.ppm (screenshot.ppm) and quit",
@@ -89,6 +107,16 @@ constexpr OptionSpec kOptions[] = {
              result.options.maxFrames = *frames;
          } else {
              rejectArgument(result, "frames", count, "a whole number of at least 1 is needed");
+         }
+     }},
+    {"unsupported-format", required_argument, 0, "--unsupported-format=NAME",
+     "treat the Vulkan format NAME (VK_FORMAT_...) as unsupported by the device",
+     [](CommandLineResult& result, const char* name) {
+         if (const auto format = candidateFormatNamed(name)) {
+             result.options.unsupportedFormats.push_back(*format);
+         } else {
+             rejectArgument(result, "unsupported-format", name,
+                            "one of the formats the game chooses from is needed");
          }
      }},
     {"help", no_argument, 'h', "-h, --help", "print this text and quit",

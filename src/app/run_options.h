@@ -1,4 +1,6 @@
 #pragma once
+#include <vulkan/vulkan.h>
+
 // What one run of the game was asked to do, filled from the command line.
 #include <cstdint>
 #include <string>
@@ -16,6 +18,8 @@ struct RunOptions {
     std::int64_t maxFrames = 0;  // leave the frame loop after this many frames; 0 runs until the window closes
     bool overrideWindowSettings = false;  // read windowSettingsPath instead of the default window file
     std::string windowSettingsPath;
+    // Formats the format choices treat as unsupported, as on a GPU without them; empty in a normal run.
+    std::vector<VkFormat> unsupportedFormats;
 };
 
 enum class CommandLineAction { Run, ShowHelp, ShowVersion, Reject };

@@ -291,7 +291,7 @@ KstSwapchainConfig makeSwapchainConfig(const VulkanContext& context, bool depthT
         composition.colorAttachmentImageDetails.clearValue.color = {{0.14f, 0.4f, 0.37f, 1.0f}};
         if (depthTest) {
             composition.depthAttachmentImageDetails.imageHandle = context.depthImage;
-            composition.depthAttachmentImageDetails.imageFormat = kDepthImageFormat;
+            composition.depthAttachmentImageDetails.imageFormat = context.depthFormat;
             composition.depthAttachmentImageDetails.imageUsage = VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT;
             composition.depthAttachmentImageDetails.clearValue.depthStencil = {1.0f, 0};
         }
@@ -409,7 +409,18 @@ VkSurfaceCapabilitiesKHR querySurfaceCapabilities(VkPhysicalDevice physicalDevic
     return capabilities;
 }
 
-VulkanContext bootstrapVulkan(GLFWwindow* window, uint32_t width, uint32_t height) {
+void createDepthImage(VulkanContext& context, uint32_t width, uint32_t height, const MxtFormatPropertiesQuery& formats) {
+    context.depthFormat = mxtSelectFormat({kDepthImageFormats.begin(), kDepthImageFormats.end()},
+                                          VK_FORMAT_FEATURE_DEPTH_STENCIL_ATTACHMENT_BIT, formats, "depth image");
+    // The framework is not up yet, so the form with explicit devices makes it; an attachment that is never
+    // sampled gets one mip level.
+    context.depthImage = kstCreateDeviceLocalImageWithBackingMemory(context.physicalDevice, context.device, width,
+                                                                    height, context.depthFormat,
+                                                                    VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT);
+}
+
+VulkanContext bootstrapVulkan(GLFWwindow* window, uint32_t width, uint32_t height,
+                              const std::vector<VkFormat>& unsupportedFormats) {
     resetSynchronization2State();
     VulkanContext context;
     context.swapchainExtent = {width, height};
@@ -421,11 +432,8 @@ VulkanContext bootstrapVulkan(GLFWwindow* window, uint32_t width, uint32_t heigh
     createDeviceAndQueue(context);
     context.surfaceFormat = selectSurfaceFormat(context.physicalDevice, context.surface);
     createSwapchain(context);
-    // One depth image of the settings' size, shared by every framebuffer; the framework is not up yet,
-    // so the form with explicit devices makes it.
-    context.depthImage = kstCreateDeviceLocalImageWithBackingMemory(context.physicalDevice, context.device, width,
-                                                                    height, kDepthImageFormat,
-                                                                    VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT);
+    createDepthImage(context, width, height,
+                     mxtWithoutFormats(mxtDeviceFormatQuery(context.physicalDevice), unsupportedFormats));
     return context;
 }
 

@@ -4,6 +4,7 @@
 // The choices are pure functions over plain data, so that made-up device lists can test them; the
 // Vulkan shell around them only gathers that data.
 #include <kestrel.h>
+#include <mxt.h>
 
 #include <array>
 #include <cstddef>
@@ -28,9 +29,12 @@ struct VulkanContext {
     VkSwapchainKHR swapchain = VK_NULL_HANDLE;
     std::vector<VkImage> swapchainImages;
     VkImage depthImage = VK_NULL_HANDLE;
+    VkFormat depthFormat = VK_FORMAT_UNDEFINED;  // the first of kDepthImageFormats the device supports
 };
 
-inline constexpr VkFormat kDepthImageFormat = VK_FORMAT_D32_SFLOAT;
+// Depth formats, best first; every Vulkan device supports the last one as a depth attachment.
+inline constexpr std::array<VkFormat, 3> kDepthImageFormats = {VK_FORMAT_D32_SFLOAT, VK_FORMAT_X8_D24_UNORM_PACK32,
+                                                               VK_FORMAT_D16_UNORM};
 
 // ---------------------------------------------------------------------------------------------
 // Pure choices over plain data
@@ -105,7 +109,12 @@ VkSurfaceCapabilitiesKHR querySurfaceCapabilities(VkPhysicalDevice physicalDevic
 
 // Stage 7: brings Vulkan up for the window with a width x height swapchain and depth image; sets the
 // synchronization2 state. Every missing handle is a fatal error; nothing made so far is destroyed then.
-VulkanContext bootstrapVulkan(GLFWwindow* window, uint32_t width, uint32_t height);
+// The format choices ask the device, but treat the unsupportedFormats as missing.
+VulkanContext bootstrapVulkan(GLFWwindow* window, uint32_t width, uint32_t height,
+                              const std::vector<VkFormat>& unsupportedFormats = {});
+// The one depth image of width x height, shared by every framebuffer, in the first depth format formats
+// supports as an attachment; sets depthImage and depthFormat. Works before the framework is initialised.
+void createDepthImage(VulkanContext& context, uint32_t width, uint32_t height, const MxtFormatPropertiesQuery& formats);
 // Shutdown stage 4: destroys the depth image through the framework, which must still be initialised.
 void destroyDepthImage(VulkanContext& context);
 // Shutdown stage 13: destroys swapchain, device, surface and instance, in that order, after the framework.

@@ -25,8 +25,6 @@ struct ScreenshotTarget {
     VkFormat format = VK_FORMAT_UNDEFINED;
     VkDevice device = VK_NULL_HANDLE;
     VkPhysicalDevice physicalDevice = VK_NULL_HANDLE;
-    VkQueue queue = VK_NULL_HANDLE;
-    uint32_t queueFamilyIndex = 0;
 };
 
 struct FrameRenderingSetup {

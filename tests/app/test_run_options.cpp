@@ -49,6 +49,14 @@ TEST(ParseCommandLine, EverySpellingOfAnOptionWithAnArgumentGivesTheSameValue) {
     EXPECT_EQ(parseCommandLine({"--camera-settings", "a b.ini"}).options.cameraSettingsPath, "a b.ini");
 }
 
+TEST(ParseCommandLine, UnsupportedFormatsAreCollectedInOrder) {
+    const CommandLineResult result = parseCommandLine(
+        {"--unsupported-format=VK_FORMAT_R32G32B32_SFLOAT", "--unsupported-format=VK_FORMAT_D32_SFLOAT"});
+    ASSERT_EQ(result.action, CommandLineAction::Run) << result.error;
+    EXPECT_THAT(result.options.unsupportedFormats,
+                testing::ElementsAre(VK_FORMAT_R32G32B32_SFLOAT, VK_FORMAT_D32_SFLOAT));
+}
+
 TEST(ParseCommandLine, ScreenshotWithoutANameKeepsTheDefaultName) {
     const CommandLineResult result = parseCommandLine({"--screenshot"});
     EXPECT_TRUE(result.options.takeScreenshot);
@@ -97,6 +105,14 @@ TEST(ParseCommandLine, BadArgumentsAreRejectedInGetoptsWords) {
         {{"--window-settings="}, "invalid argument '' for '--window-settings': a path is needed"},
         {{"--camera-settings="}, "invalid argument '' for '--camera-settings': a path is needed"},
         {{"--renderer-settings="}, "invalid argument '' for '--renderer-settings': a path is needed"},
+        {{"--unsupported-format="},
+         "invalid argument '' for '--unsupported-format': one of the formats the game chooses from is needed"},
+        {{"--unsupported-format=R32G32B32_SFLOAT"},
+         "invalid argument 'R32G32B32_SFLOAT' for '--unsupported-format': one of the formats the game chooses from is "
+         "needed"},
+        {{"--unsupported-format=VK_FORMAT_R8G8B8A8_UNORM"},
+         "invalid argument 'VK_FORMAT_R8G8B8A8_UNORM' for '--unsupported-format': one of the formats the game chooses "
+         "from is needed"},
     };
     for (const auto& c : cases) {
         const CommandLineResult result = parseCommandLine(c.arguments);
@@ -114,7 +130,8 @@ TEST(UsageText, NamesTheProgramAndEveryOption) {
     const std::string usage = usageText();
     EXPECT_THAT(usage, testing::StartsWith("Usage: fennick [options]\n"));
     for (const char* option : {"--screenshot[=NAME]", "--window-settings=PATH", "--camera-settings=PATH",
-                               "--renderer-settings=PATH", "--frames=N", "-h, --help", "--version"}) {
+                               "--renderer-settings=PATH", "--frames=N",
+                               "--unsupported-format=NAME", "-h, --help", "--version"}) {
         EXPECT_THAT(usage, testing::HasSubstr("\n  " + std::string(option) + " ")) << option;
     }
 }

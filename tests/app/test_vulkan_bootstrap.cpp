@@ -191,6 +191,8 @@ TEST(MakeSwapchainConfig, EverySwapchainImageIsAColourAttachmentWithTheSharedDep
     context.swapchainUsage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT;
     context.swapchainImages = {fakeImage(0x11), fakeImage(0x12), fakeImage(0x13)};
     context.depthImage = fakeImage(0xD0);
+    // A fallback depth format, as the format choice makes it on a device without D32_SFLOAT.
+    context.depthFormat = VK_FORMAT_X8_D24_UNORM_PACK32;
 
     const KstSwapchainConfig config = makeSwapchainConfig(context, true);
     EXPECT_EQ(config.swapchainHandle, context.swapchain);
@@ -205,7 +207,7 @@ TEST(MakeSwapchainConfig, EverySwapchainImageIsAColourAttachmentWithTheSharedDep
         EXPECT_THAT(color.clearValue.color.float32, ElementsAre(0.14f, 0.4f, 0.37f, 1.0f));
         const KstSwapchainImageDetails& depth = config.swapchainImages[i].depthAttachmentImageDetails;
         EXPECT_EQ(depth.imageHandle, context.depthImage) << i;
-        EXPECT_EQ(depth.imageFormat, VK_FORMAT_D32_SFLOAT);
+        EXPECT_EQ(depth.imageFormat, VK_FORMAT_X8_D24_UNORM_PACK32);
         EXPECT_EQ(depth.imageUsage, static_cast<VkImageUsageFlags>(VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT));
         EXPECT_EQ(depth.clearValue.depthStencil.depth, 1.0f);
         EXPECT_EQ(depth.clearValue.depthStencil.stencil, 0u);
@@ -291,14 +293,15 @@ TEST(BootstrapVulkan, TheSettingsSizeGivesSwapchainAndDepthImageOfThatSize) {
     EXPECT_EQ(context.swapchainExtent.width, 1024u);
     EXPECT_EQ(context.swapchainExtent.height, 600u);
 
-    // A depth image of another size would need another amount of memory than this reference of 1024 x 600
-    // with the same full mip chain.
+    // A depth image of another size, or with more than the one mip level that is rendered to, would need
+    // another amount of memory than this reference of 1024 x 600.
+    EXPECT_EQ(context.depthFormat, VK_FORMAT_D32_SFLOAT);
     VkImageCreateInfo reference{};
     reference.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
     reference.imageType = VK_IMAGE_TYPE_2D;
     reference.format = VK_FORMAT_D32_SFLOAT;
     reference.extent = {1024, 600, 1};
-    reference.mipLevels = 11;
+    reference.mipLevels = 1;
     reference.arrayLayers = 1;
     reference.samples = VK_SAMPLE_COUNT_1_BIT;
     reference.tiling = VK_IMAGE_TILING_OPTIMAL;

@@ -84,6 +84,14 @@ const BadInputCase kCases[] = {
      kShortRun, 1, Stream::Error,
      R"(^Failed to create graphics pipeline\. Check console output if there were any problems with shader compilation!$)",
      1},
+    // Compiles, but reads a uniform block the pipeline's descriptor layout does not have.
+    {"ShaderReadingABindingItsLayoutLacks",
+     replaceFile("assets/shaders/texture.frag",
+                 "#version 450\nlayout(set = 0, binding = 7) uniform Tint { vec4 color; } tint;\n"
+                 "layout(location = 0) out vec4 fragColor;\nvoid main() { fragColor = tint.color; }\n"),
+     kShortRun, 1, Stream::Error,
+     R"(^Failed to create graphics pipeline\. Check console output if there were any problems with shader compilation!$)",
+     1},
     {"MissingTacklerScript", removeFile("scripts/enemy_control.lua"), kShortRun, 0, Stream::Error,
      R"(^Lua Error loading \.\./\.\./scripts/enemy_control\.lua: )", kTacklerCount},
     {"GarbageTacklerScript", replaceFile("scripts/enemy_control.lua", garbage()), kShortRun, 0, Stream::Error,

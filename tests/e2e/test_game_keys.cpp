@@ -195,6 +195,30 @@ TEST(GameKeys, F5AfterAShaderWasBrokenReportsItAndTheGameGoesOn) {
     expectCleanEscape(game, std::regex(R"(^ERROR:   Failed to parse shader\[|^ERROR: [^\n]*texture\.frag:[0-9]+: |^ERROR: [0-9]+ compilation errors\.)"));
 }
 
+// A shader that compiles but reads a binding its layout lacks would crash a driver; the reload keeps the old ones.
+TEST(GameKeys, F5AfterAShaderStoppedFittingItsLayoutReportsItAndTheGameGoesOn) {
+    StillGame session;
+    ASSERT_TRUE(session.startPlaying()) << session.game->standardOutput();
+    GameProcess& game = *session.game;
+    const Picture before = session.captureSteadyPicture();
+    ASSERT_FALSE(before.rgb.empty()) << "no steady picture";
+
+    session.tree.writeFile("assets/shaders/texture.frag",
+                           "#version 450\nlayout(set = 0, binding = 7) uniform Tint { vec4 color; } tint;\n"
+                           "layout(location = 0) out vec4 fragColor;\nvoid main() { fragColor = tint.color; }\n");
+    ASSERT_TRUE(game.tapKey("F5"));
+    ASSERT_TRUE(game.waitForOutputLines(hotReloadLine(), 1, kFrameTimeout)) << game.standardOutput();
+    const std::regex report(
+        R"(^ERROR:   Shader does not fit its pipeline's descriptor layout\[[^\]]*texture\.frag\] of kind\[GLSLANG_STAGE_FRAGMENT\]$)");
+    // One report for each of the six pipelines that use the shader.
+    EXPECT_TRUE(game.waitForOutputLines(report, 6, kFrameTimeout)) << game.standardOutput();
+    ASSERT_TRUE(session.waitForFrames(4)) << "the game stopped after the refused reload";
+    Picture seen;
+    EXPECT_TRUE(game.waitForPictureLike(before, kSamePictureShare, kPictureTimeout, seen))
+        << "share of changed pixels: " << differingPixelShare(before, seen);
+    expectCleanEscape(game, std::regex(R"(^ERROR:   Shader does not fit its pipeline's descriptor layout\[)"));
+}
+
 TEST(GameKeys, HoldingWMovesTheRunnerAndTheCameraFollows) {
     StillGame session;
     ASSERT_TRUE(session.startPlaying()) << session.game->standardOutput();
