@@ -18,16 +18,29 @@ double bannerRegionChange(const Picture& before, const Picture& after) {
     return differingPixelShareIn(before, after, w * 27 / 100, h * 46 / 100, w * 73 / 100, h * 54 / 100);
 }
 
+const std::regex& gameOverLine() {
+    static const std::regex pattern(R"(^LOG:     GAME OVER \(in Main at line #[0-9]+\)$)");
+    return pattern;
+}
+
+// Starts the game of a session with the shipped tackler script and waits until the tacklers have tackled
+// the idle runner; before is the picture of the field taken first.
+void waitForTheIdleRunnerToBeTackled(StillGame& session, Picture& before) {
+    ASSERT_TRUE(session.startPlaying()) << session.game->standardOutput();
+    GameProcess& game = *session.game;
+    before = game.capture();
+    ASSERT_FALSE(before.rgb.empty());
+    ASSERT_EQ(game.countOutputLines(std::regex("GAME OVER")), 0) << "tackled before the first picture";
+    ASSERT_TRUE(game.waitForOutputLines(gameOverLine(), 1, Milliseconds(300000 * kTimeScale)))
+        << "the runner was never tackled";
+}
+
 // The shipped tackler script steers the tacklers; it only reports the runner's position besides.
 TEST(GameOutcomes, AnIdleRunnerIsTackledAndTheTackledBannerShows) {
     StillGame session(shippedScriptReportingTheRunner());
-    ASSERT_TRUE(session.startPlaying()) << session.game->standardOutput();
+    Picture before;
+    ASSERT_NO_FATAL_FAILURE(waitForTheIdleRunnerToBeTackled(session, before));
     GameProcess& game = *session.game;
-    const Picture before = game.capture();
-    ASSERT_FALSE(before.rgb.empty());
-    ASSERT_EQ(game.countOutputLines(std::regex("GAME OVER")), 0) << "tackled before the first picture";
-    const std::regex gameOver(R"(^LOG:     GAME OVER \(in Main at line #[0-9]+\)$)");
-    ASSERT_TRUE(game.waitForOutputLines(gameOver, 1, Milliseconds(300000 * kTimeScale))) << "the runner was never tackled";
     Picture seen;
     const auto deadline = std::chrono::steady_clock::now() + kPictureTimeout;
     do {
@@ -135,18 +148,26 @@ private:
     std::set<std::string> held_;
 };
 
+// Starts the game of a session whose tacklers park beside the field and waits until every one has;
+// field is the picture taken then.
+void startWithTheTacklersParked(StillGame& session, Picture& field) {
+    GameProcess& game = *session.game;
+    ASSERT_TRUE(session.startPlaying()) << game.standardOutput();
+    ASSERT_TRUE(game.waitForOutputLines(std::regex("^tackler parked$"), kTacklerCount, kFrameTimeout))
+        << "not every tackler left the field";
+    field = game.capture();
+    ASSERT_FALSE(field.rgb.empty());
+}
+
 // The tacklers leave the field first, so that only the power-ups and the end zone are left to meet.
 TEST(GameOutcomes, APowerUpGivesATruckMoveThatFSpendsAndTheEndZoneShowsTheTouchdownBanner) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "steering a frame at a time needs the game's normal frame rate; a sanitized game is too slow";
 #endif
     StillGame session(testScript("parked_tacklers.lua"));
+    Picture field;
+    ASSERT_NO_FATAL_FAILURE(startWithTheTacklersParked(session, field));
     GameProcess& game = *session.game;
-    ASSERT_TRUE(session.startPlaying()) << game.standardOutput();
-    ASSERT_TRUE(game.waitForOutputLines(std::regex("^tackler parked$"), kTacklerCount, kFrameTimeout))
-        << "not every tackler left the field";
-    const Picture field = game.capture();
-    ASSERT_FALSE(field.rgb.empty());
 
     Runner runner(session);
     ASSERT_TRUE(runner.roamUntilPowerUp(1000, Milliseconds(420000 * kTimeScale)))
@@ -166,11 +187,6 @@ TEST(GameOutcomes, APowerUpGivesATruckMoveThatFSpendsAndTheEndZoneShowsTheTouchd
     EXPECT_GT(bannerRegionChange(field, touchdown), 0.3) << "no banner across the middle of the window";
     EXPECT_THAT(game.standardOutput(), testing::Not(testing::HasSubstr("GAME OVER")));
     expectCleanEscape(game);
-}
-
-const std::regex& gameOverLine() {
-    static const std::regex pattern(R"(^LOG:     GAME OVER \(in Main at line #[0-9]+\)$)");
-    return pattern;
 }
 
 const std::regex& creatingEnemyLine() {
@@ -194,13 +210,10 @@ Picture pictureAfterOutcome(StillGame& session) {
 // him, and R then starts a new play: forty tacklers placed again and the banner gone.
 TEST(GameOutcomes, RAfterATackleStartsANewPlayWithFortyTacklersPlacedAgainAndNoBanner) {
     StillGame session(shippedScriptReportingTheRunner());
-    ASSERT_TRUE(session.startPlaying()) << session.game->standardOutput();
+    Picture before;
+    ASSERT_NO_FATAL_FAILURE(waitForTheIdleRunnerToBeTackled(session, before));
     GameProcess& game = *session.game;
-    const Picture before = game.capture();
-    ASSERT_FALSE(before.rgb.empty());
     ASSERT_EQ(game.countOutputLines(creatingEnemyLine()), kTacklerCount);
-    ASSERT_TRUE(game.waitForOutputLines(gameOverLine(), 1, Milliseconds(300000 * kTimeScale)))
-        << "the runner was never tackled";
     const Picture tackled = pictureAfterOutcome(session);
     ASSERT_GT(bannerRegionChange(before, tackled), 0.3) << "no banner across the middle of the window";
     ASSERT_TRUE(session.waitForFrames(3));
@@ -231,12 +244,9 @@ TEST(GameOutcomes, RAfterATackleStartsANewPlayWithFortyTacklersPlacedAgainAndNoB
 // each, and the touchdown's banner stays alone on the screen.
 TEST(GameOutcomes, ATackleAfterATouchdownLeavesTheTouchdownBannerAlone) {
     StillGame session(testScript("parked_tacklers.lua") + testScript("chase_after_touchdown.lua"));
+    Picture field;
+    ASSERT_NO_FATAL_FAILURE(startWithTheTacklersParked(session, field));
     GameProcess& game = *session.game;
-    ASSERT_TRUE(session.startPlaying()) << game.standardOutput();
-    ASSERT_TRUE(game.waitForOutputLines(std::regex("^tackler parked$"), kTacklerCount, kFrameTimeout))
-        << "not every tackler left the field";
-    const Picture field = game.capture();
-    ASSERT_FALSE(field.rgb.empty());
 
     const std::regex touchdownLine(R"(^LOG:     You Reached the Endzone! \(in Main at line #[0-9]+\)$)");
     ASSERT_TRUE(game.keyDown("w"));
