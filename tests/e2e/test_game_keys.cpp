@@ -264,4 +264,14 @@ TEST(GameKeys, PReleasedPausesTheRunnerWhileKeysAreHeldAndPAgainLetsHimRun) {
     EXPECT_LT(running.z, start.z - 1.0f) << "the runner did not run after P was released again";
     expectCleanEscape(game);
 }
+
+// The events are still polled while paused, so Escape still ends the run.
+TEST(GameKeys, EscapeWhilePausedStillEndsTheRun) {
+    StillGame session;
+    ASSERT_TRUE(session.startPlaying()) << session.game->standardOutput();
+    GameProcess& game = *session.game;
+    ASSERT_TRUE(game.tapKey("p"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000 * kTimeScale));
+    expectCleanEscape(game);
+}
 }  // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <optional>
 #include <random>
 #include <regex>
@@ -248,6 +249,21 @@ TEST_F(NewPlay, GivesEveryTacklerAFreshScriptWhoseInitRunsAgain) {
         EXPECT_EQ(enemyControllers[i]->velocityX, 1.0f) << i;
         EXPECT_EQ(enemyControllers[i]->velocityZ, tackler(i).position.z) << i;
     }
+    TearDown();
+    folder.reset();
+    buildField();
+}
+
+// The script is read again for every play; an Init_enemy that fails then ends the game as at start-up.
+TEST_F(NewPlay, FailingInitEndsTheGameAsAtStartUp) {
+    TearDown();
+    std::optional<ScriptFolder> folder;
+    folder.emplace("function Init_enemy(x, z) end\n");
+    buildField();
+    std::ofstream(folder->rootPath() / "scripts" / "enemy_control.lua") << "function Init_enemy(x, z) error('no start') end\n";
+    testing::internal::CaptureStdout();
+    EXPECT_THROW(startNewPlay(enemyControllers), LuaError);
+    testing::internal::GetCapturedStdout();
     TearDown();
     folder.reset();
     buildField();
