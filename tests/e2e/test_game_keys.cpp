@@ -236,9 +236,17 @@ TEST(GameKeys, PReleasedPausesTheRunnerWhileKeysAreHeldAndPAgainLetsHimRun) {
     ASSERT_TRUE(start.known);
 
     ASSERT_TRUE(game.tapKey("p"));
-    // The frame in progress when P was released may still finish its scripts.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500 * kTimeScale));
-    const int linesWhenPaused = game.countOutputLines(runnerLine());
+    // The frame in progress when P was released, and the one that sees the release, still run their
+    // scripts: the pause has begun once a second goes by without a runner line.
+    int linesWhenPaused = game.countOutputLines(runnerLine());
+    for (int wait = 0; wait < 20; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000 * kTimeScale));
+        const int lines = game.countOutputLines(runnerLine());
+        if (lines == linesWhenPaused) {
+            break;
+        }
+        linesWhenPaused = lines;
+    }
     for (const char* key : {"s", "w"}) {
         ASSERT_TRUE(game.keyDown(key));
         std::this_thread::sleep_for(std::chrono::milliseconds(2000 * kTimeScale));
