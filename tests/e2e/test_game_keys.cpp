@@ -204,12 +204,15 @@ TEST(GameKeys, HoldingWMovesTheRunnerAndTheCameraFollows) {
     const RunnerPosition before = lastRunnerPosition(game.outputLines());
     ASSERT_TRUE(before.known);
 
+    // Held for a second and a half of game time (at least three frames), at 12.5 units per second: the
+    // runner covers well over ten units whatever the frame rate.
     ASSERT_TRUE(game.keyDown("w"));
     ASSERT_TRUE(session.waitForFrames(3));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     ASSERT_TRUE(game.keyUp("w"));
     ASSERT_TRUE(session.waitForFrames(3));
     const RunnerPosition after = lastRunnerPosition(game.outputLines());
-    EXPECT_LT(after.z, before.z - 1.0f) << "the runner did not run towards the end zone";
+    EXPECT_LT(after.z, before.z - 5.0f) << "the runner did not run towards the end zone";
     EXPECT_NEAR(after.x, before.x, 1.0f);
     Picture seen;
     EXPECT_TRUE(game.waitForPictureUnlike(start, kChangedPictureShare, kPictureTimeout, seen))
