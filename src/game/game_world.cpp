@@ -91,7 +91,7 @@ void createTacklers(std::vector<std::unique_ptr<EnemyController>>& enemyControll
     });
 }
 
-// Static boxes at z = -10, -23.5, -37, -50.5, -64 with whole-number x in [-5, 5], handed to place(k, x, z).
+// Boxes at z = -10, -23.5, -37, -50.5, -64 with whole-number x in [-5, 5], handed to place(k, x, z).
 template <typename PlacePowerUp>
 void placePowerUps(PlacePowerUp&& place) {
     std::uniform_int_distribution<int> across(-5, 5);
@@ -106,7 +106,12 @@ void createPowerUps() {
     btCollisionShape* box = physicsWorld->createBoxShape(btVector3(0.5f, 0.5f, 0.5f));
     placePowerUps([&](std::size_t k, float x, float z) {
         auto powerUp = makeGameObject(static_cast<int>(k) + 2, "PowerUp_" + std::to_string(k), glm::vec3(x, -1.0f, z));
+        GameObject* object = powerUp.get();
         addToField(std::move(powerUp), ObjectType::PowerUp, 0.0f, transformAt(x, -1.0f, z), box);
+        // A solid power-up would stop a runner who walks into it at the touching distance, where no contact
+        // counts, so that he could lean on it for ever without picking it up; bodies pass into it instead.
+        object->rigidBody->setCollisionFlags(object->rigidBody->getCollisionFlags() |
+                                             btCollisionObject::CF_NO_CONTACT_RESPONSE);
     });
 }
 

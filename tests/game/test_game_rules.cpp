@@ -2,6 +2,7 @@
 
 #include "field_fixture.h"
 #include "game/frame_loop.h"
+#include "game/player_control.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -129,6 +130,26 @@ TEST_F(GameRules, RunnerThroughAPowerUpPicksItUpOnceAcrossFrames) {
     }
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Power-up collected! Truck moves: 1\n");
     EXPECT_EQ(bodiesInWorld(), 47);
+}
+
+// At a walk the runner may end a sub-step a hair short of a power-up; he must still go on into it and pick
+// it up rather than lean on it where no contact counts.
+TEST_F(GameRules, RunnerWalkingIntoAPowerUpPicksItUpFromAnyDistance) {
+    int missed = 0;
+    for (int offset = 0; offset < 21; ++offset) {
+        TearDown();
+        buildField();
+        const glm::vec3 target = powerUp(2).position;
+        moveBody(player(), target.x, 0.2f, target.z + 2.0f + 0.01f * static_cast<float>(offset));
+        testing::internal::CaptureStdout();
+        for (int frame = 0; frame < 60 && collectedPowerUps.empty(); ++frame) {
+            player().rigidBody->setLinearVelocity(btVector3(0, 0, -kRunnerTopSpeed));
+            advancePhysics(1.0f / 60.0f);
+        }
+        testing::internal::GetCapturedStdout();
+        missed += collectedPowerUps.empty();
+    }
+    EXPECT_EQ(missed, 0);
 }
 
 TEST_F(GameRules, TacklerRunningThroughAPowerUpLeavesItInPlace) {
