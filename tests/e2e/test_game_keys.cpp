@@ -228,16 +228,85 @@ TEST(GameKeys, HoldingWMovesTheRunnerAndTheCameraFollows) {
     const RunnerPosition before = lastRunnerPosition(game.outputLines());
     ASSERT_TRUE(before.known);
 
+    // Held for a second and a half of game time (at least three frames), at 12.5 units per second: the
+    // runner covers well over ten units whatever the frame rate.
     ASSERT_TRUE(game.keyDown("w"));
     ASSERT_TRUE(session.waitForFrames(3));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     ASSERT_TRUE(game.keyUp("w"));
     ASSERT_TRUE(session.waitForFrames(3));
     const RunnerPosition after = lastRunnerPosition(game.outputLines());
-    EXPECT_LT(after.z, before.z - 1.0f) << "the runner did not run towards the end zone";
+    EXPECT_LT(after.z, before.z - 5.0f) << "the runner did not run towards the end zone";
     EXPECT_NEAR(after.x, before.x, 1.0f);
     Picture seen;
     EXPECT_TRUE(game.waitForPictureUnlike(start, kChangedPictureShare, kPictureTimeout, seen))
         << "share of changed pixels: " << differingPixelShare(start, seen);
+    expectCleanEscape(game);
+}
+
+// "PAUSED" is drawn from y = -0.55 to -0.5 in device coordinates, centred: this rectangle holds it.
+double pausedLineChange(const Picture& before, const Picture& after) {
+    const int w = before.width;
+    const int h = before.height;
+    return differingPixelShareIn(before, after, w * 42 / 100, h * 22 / 100, w * 58 / 100, h * 26 / 100);
+}
+
+// While paused no tackler script runs (so no runner line is written), the runner stays put with S and then
+// W held, and the picture stands still even where the power-ups turn; P again lets him run.
+TEST(GameKeys, PReleasedPausesTheRunnerWhileKeysAreHeldAndPAgainLetsHimRun) {
+    StillGame session;
+    ASSERT_TRUE(session.startPlaying()) << session.game->standardOutput();
+    GameProcess& game = *session.game;
+    const Picture playing = session.captureSteadyPicture();
+    ASSERT_FALSE(playing.rgb.empty()) << "no steady picture";
+    const RunnerPosition start = lastRunnerPosition(game.outputLines());
+    ASSERT_TRUE(start.known);
+
+    ASSERT_TRUE(game.tapKey("p"));
+    // The frame in progress when P was released, and the one that sees the release, still run their
+    // scripts: the pause has begun once a second goes by without a runner line.
+    int linesWhenPaused = game.countOutputLines(runnerLine());
+    for (int wait = 0; wait < 20; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000 * kTimeScale));
+        const int lines = game.countOutputLines(runnerLine());
+        if (lines == linesWhenPaused) {
+            break;
+        }
+        linesWhenPaused = lines;
+    }
+    for (const char* key : {"s", "w"}) {
+        ASSERT_TRUE(game.keyDown(key));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2000 * kTimeScale));
+        if (std::string(key) == "s") {
+            ASSERT_TRUE(game.keyUp(key));
+        }
+    }
+    const Picture paused = game.capture();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000 * kTimeScale));
+    const Picture stillPaused = game.capture();
+    EXPECT_EQ(game.countOutputLines(runnerLine()), linesWhenPaused) << "the tacklers' scripts ran while paused";
+    ASSERT_FALSE(paused.rgb.empty());
+    EXPECT_LT(differingPixelShare(paused, stillPaused, 0), 0.001) << "the picture moved while paused";
+    EXPECT_GT(pausedLineChange(playing, paused), 0.05) << "no PAUSED on the screen";
+    const RunnerPosition held = lastRunnerPosition(game.outputLines());
+    EXPECT_NEAR(held.z, start.z, 0.05f);
+
+    // W is still held: once resumed, the runner runs.
+    ASSERT_TRUE(game.tapKey("p"));
+    ASSERT_TRUE(session.waitForFrames(4)) << "the game did not resume";
+    ASSERT_TRUE(game.keyUp("w"));
+    const RunnerPosition running = lastRunnerPosition(game.outputLines());
+    EXPECT_LT(running.z, start.z - 1.0f) << "the runner did not run after P was released again";
+    expectCleanEscape(game);
+}
+
+// The events are still polled while paused, so Escape still ends the run.
+TEST(GameKeys, EscapeWhilePausedStillEndsTheRun) {
+    StillGame session;
+    ASSERT_TRUE(session.startPlaying()) << session.game->standardOutput();
+    GameProcess& game = *session.game;
+    ASSERT_TRUE(game.tapKey("p"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000 * kTimeScale));
     expectCleanEscape(game);
 }
 }  // namespace
