@@ -33,7 +33,7 @@ struct GameSwapchain {
         window = glfwCreateWindow(width, height, "Fennick swapchain benchmark", nullptr, nullptr);
         context = bootstrapVulkan(window, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
         kstInitFramework(context.instance, context.surface, context.physicalDevice, context.device, context.queue,
-                         makeSwapchainConfig(context, true));
+                         context.queueFamilyIndex, makeSwapchainConfig(context, true));
     }
     ~GameSwapchain() {
         vkDeviceWaitIdle(context.device);

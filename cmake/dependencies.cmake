@@ -10,8 +10,7 @@ find_package(glslang REQUIRED)
 
 # The C++ build of Lua, so that Lua errors unwind as C++ exceptions through the host's frames.
 pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.4-c++)
-pkg_check_modules(INIREADER REQUIRED IMPORTED_TARGET INIReader)
-# The C parser underneath INIReader, for programs that call ini_parse_stream themselves.
+# inih's C parser; the settings reader is the project's own, over ini_parse_stream.
 pkg_check_modules(INIH REQUIRED IMPORTED_TARGET inih)
 
 # Bullet's own CMake config names relative include folders, so pkg-config is used.

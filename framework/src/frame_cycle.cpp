@@ -105,6 +105,7 @@ void kstStartRecordingCommands() {
                                                           vk::Rect2D({0, 0}, kstState.imageExtent),
                                                           kstState.clearValues[image]),
                                   vk::SubpassContents::eInline);
+    kstState.renderPassOpen = true;
     const vk::Extent2D extent = kstState.imageExtent;
     commandBuffer.setViewport(0, vk::Viewport(0.0f, 0.0f, static_cast<float>(extent.width),
                                               static_cast<float>(extent.height), 0.0f, 1.0f));
@@ -118,14 +119,22 @@ VkCommandBuffer kstGetCurrentCommandBuffer() {
     return *kstState.commandBuffers.back();
 }
 
+void kstEndRenderPass() {
+    const vk::CommandBuffer commandBuffer = kstGetCurrentCommandBuffer();
+    if (kstState.renderPassOpen) {
+        commandBuffer.endRenderPass();
+        kstState.renderPassOpen = false;
+    }
+}
+
 void kstEndRecordingCommands() {
     kstRequireInitialized();
     if (kstState.commandBuffers.empty()) {
         KST_ERROR("There are no command buffers which could be recording.Have you called kstStartRecordingCommands "
                   "beforehand?");
     }
+    kstEndRenderPass();
     const vk::CommandBuffer commandBuffer = *kstState.commandBuffers.back();
-    commandBuffer.endRenderPass();
     commandBuffer.end();
     kstState.queue.submit(vk::SubmitInfo(0, nullptr, nullptr, 1, &commandBuffer, 0, nullptr));
 }
@@ -151,6 +160,13 @@ void kstPresentCurrentSwapchainImage() {
         return;
     }
     raiseUnlessPresentable(presented, "vk::Queue::presentKHR");
+}
+
+void kstWaitForPresentedFrame() {
+    kstRequireInitialized();
+    if (kstState.frameIndex >= 0) {
+        waitForFrameFence(kstState.frameIndex);
+    }
 }
 
 bool kstSwapchainImageAcquired() { return kstState.imageAcquired; }

@@ -79,6 +79,7 @@ struct KstFrameworkState {
     vk::UniqueCommandPool commandPool;
     // Newest at the back; the back entry is the current command buffer, the oldest are freed from the front.
     std::deque<vk::UniqueCommandBuffer> commandBuffers;
+    bool renderPassOpen = false;  // the current command buffer is inside the render pass
 
     // Registered resources and their memory; they exist before initialisation and survive teardown.
     std::unordered_map<VkBuffer, KstBackingMemory> bufferRegistry;

@@ -194,7 +194,9 @@ AttachmentLayout createImageViewsAndAttachments() {
 std::array<vk::SubpassDependency, 2> subpassDependencies(bool withDepth) {
     using Stage = vk::PipelineStageFlagBits;
     using Access = vk::AccessFlagBits;
-    vk::PipelineStageFlags srcStages = Stage::eTransfer;
+    // Colour output chains this dependency to the frame-start wait on the acquire semaphore, which the
+    // image's layout transition must follow; transfer covers uploads made before the frame.
+    vk::PipelineStageFlags srcStages = Stage::eTransfer | Stage::eColorAttachmentOutput;
     vk::PipelineStageFlags dstStages = Stage::eFragmentShader | Stage::eColorAttachmentOutput;
     vk::AccessFlags srcAccess = Access::eTransferWrite;
     vk::AccessFlags dstAccess = Access::eShaderRead | Access::eColorAttachmentWrite;
@@ -250,7 +252,7 @@ const char* const* kstGetRequiredInstanceExtensions(uint32_t* count) {
 }
 
 bool kstInitFramework(VkInstance instance, VkSurfaceKHR surface, VkPhysicalDevice physicalDevice, VkDevice device,
-                      VkQueue queue, const KstSwapchainConfig& config) {
+                      VkQueue queue, uint32_t queueFamilyIndex, const KstSwapchainConfig& config) {
     validateInitArguments(instance, surface, physicalDevice, device, queue, config);
 
     kstState.instance = instance;
@@ -289,9 +291,9 @@ bool kstInitFramework(VkInstance instance, VkSurfaceKHR surface, VkPhysicalDevic
 
     kstInitializePipelineSystem();
 
-    // The queue handed in belongs to family 0, so the pool serves that family.
-    kstState.commandPool =
-        kstState.device.createCommandPoolUnique(vk::CommandPoolCreateInfo(vk::CommandPoolCreateFlagBits::eTransient, 0));
+    // Command buffers from a pool may only be submitted to queues of the pool's family.
+    kstState.commandPool = kstState.device.createCommandPoolUnique(
+        vk::CommandPoolCreateInfo(vk::CommandPoolCreateFlagBits::eTransient, queueFamilyIndex));
     kstState.initialized = true;
     return true;
 }
@@ -305,6 +307,7 @@ void kstDestroyFramework() {
     while (!kstState.commandBuffers.empty()) {
         kstState.commandBuffers.pop_front();
     }
+    kstState.renderPassOpen = false;
     kstReleasePipelineLayouts();
     kstState.commandPool.reset();
     kstReleaseDefaultPipelineAndCompiler();

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -134,6 +135,23 @@ vk::PipelineColorBlendAttachmentState colorBlendAttachment(bool enableAlphaBlend
     return attachment;
 }
 
+// Prints a report in the form of the compiler's for every resource the layout does not cover.
+bool stageFitsLayout(const KstShaderStage& stage, VkShaderStageFlagBits stageBit,
+                     const std::vector<VkDescriptorSetLayoutBinding>& bindings) {
+    const std::vector<std::string> mismatches =
+        kstFindDescriptorMismatches(stage.descriptorInterface, stageBit, bindings);
+    if (mismatches.empty()) {
+        return true;
+    }
+    std::cout << "\nERROR:   Shader does not fit its pipeline's descriptor layout[" << stage.name << "] of kind["
+              << kstGlslangStageName(kstGlslangStageForShaderStage(stageBit)) << "]";
+    for (const std::string& mismatch : mismatches) {
+        std::cout << "\n         Mismatch[" << mismatch << "]";
+    }
+    std::cout << std::endl;
+    return false;
+}
+
 }  // namespace
 
 // ---- Building ----------------------------------------------------------------------------------
@@ -154,9 +172,11 @@ KstShaderStage kstCreateShaderStageFromSource(const std::string& glslSource, con
     const std::vector<std::uint32_t> words =
         kstCompileGlslToSpirv(glslSource, name, kstGlslangStageForShaderStage(stageBit));
     KstShaderStage stage;
+    stage.name = name;
     if (words.empty()) {
         return stage;
     }
+    stage.descriptorInterface = kstReflectDescriptorInterface(words);
     const vk::ShaderModuleCreateInfo moduleInfo({}, words.size() * sizeof(std::uint32_t), words.data());
     stage.module = ownedByDevice(kstState.device.createShaderModule(moduleInfo));
     stage.createInfo = vk::PipelineShaderStageCreateInfo({}, static_cast<vk::ShaderStageFlagBits>(stageBit),
@@ -174,6 +194,10 @@ vk::UniquePipeline kstBuildGraphicsPipeline(const KstGraphicsPipelineConfig& con
     }
     const KstShaderStage fragmentStage = loadStage(config, shadersFromMemory, VK_SHADER_STAGE_FRAGMENT_BIT);
     if (!fragmentStage.module) {
+        return {};
+    }
+    if (!stageFitsLayout(vertexStage, VK_SHADER_STAGE_VERTEX_BIT, config.descriptorLayout) ||
+        !stageFitsLayout(fragmentStage, VK_SHADER_STAGE_FRAGMENT_BIT, config.descriptorLayout)) {
         return {};
     }
     const std::array<vk::PipelineShaderStageCreateInfo, 2> stages = {vertexStage.createInfo,
@@ -291,6 +315,8 @@ void kstDestroyPipelineNow(VkPipeline pipeline) {
         // Not one of ours, but destroying the handle it was given is still the caller's request.
         kstState.device.destroyPipeline(pipeline);
     }
+    // Nothing can bind the pipeline any more, so nothing records with its layouts either.
+    pipelineSystem.layoutTable.erase(pipeline);
 }
 
 void kstDestroyGraphicsPipeline(VkPipeline pipeline) {
@@ -392,6 +418,10 @@ void kstReleaseDefaultPipelineAndCompiler() {
 
 const std::deque<KstDeferredPipeline>& kstGetDeferredPipelines() {
     return pipelineSystem.deferredQueue;
+}
+
+std::size_t kstGetPipelineLayoutCount() {
+    return pipelineSystem.layoutTable.size();
 }
 
 VkPipeline kstGetDefaultPipeline() {

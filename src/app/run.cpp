@@ -50,8 +50,6 @@ FrameRenderingSetup makeFrameRenderingSetup(const RenderResources& resources, co
     screenshot.format = vulkan.surfaceFormat.format;
     screenshot.device = vulkan.device;
     screenshot.physicalDevice = vulkan.physicalDevice;
-    screenshot.queue = vulkan.queue;
-    screenshot.queueFamilyIndex = vulkan.queueFamilyIndex;
     const bool depthTest = settings.renderer.depthtest;
     setup.recreateSwapchain = [&vulkan, window, depthTest] {
         const VkExtent2D extent = recreateSwapchain(vulkan, window, depthTest);
@@ -86,17 +84,20 @@ void runGame(const RunOptions& options) {
 
     // Stage 7: Vulkan bootstrap
     VulkanContext vulkan = bootstrapVulkan(window, static_cast<uint32_t>(settings.window.width),
-                                           static_cast<uint32_t>(settings.window.height));
+                                           static_cast<uint32_t>(settings.window.height), options.unsupportedFormats,
+                                           settings.window.path);
 
     // Stage 8: framework initialisation
     if (!kstInitFramework(vulkan.instance, vulkan.surface, vulkan.physicalDevice, vulkan.device, vulkan.queue,
-                          makeSwapchainConfig(vulkan, settings.renderer.depthtest))) {
+                          vulkan.queueFamilyIndex, makeSwapchainConfig(vulkan, settings.renderer.depthtest))) {
         FATAL(kSourceMain, "Failed to init framework");
     }
     LOG_INFO(kSourceMain, "Init MXT Framework");
 
     // Stage 9: render resources
-    RenderResources resources = createRenderResources(vulkan.device, vulkan.queue, vulkan.queueFamilyIndex);
+    RenderResources resources = createRenderResources(
+        vulkan.physicalDevice, vulkan.device, vulkan.queue, vulkan.queueFamilyIndex,
+        mxtWithoutFormats(mxtDeviceFormatQuery(vulkan.physicalDevice), options.unsupportedFormats));
 
     // Stage 10: game world, which installs the game's key callback
     createGameWorld(window, enemyControllers, resources);

@@ -133,7 +133,8 @@ void keepCameraValuesThatMakeAPicture(CameraSettings& camera) {
 
 Settings readSettings(const RunOptions& options) {
     Settings settings;
-    const SettingsFile windowFile(kWindowSettingsPath);
+    settings.window.path = options.overrideWindowSettings ? options.windowSettingsPath : kWindowSettingsPath;
+    const SettingsFile windowFile(settings.window.path);
     settings.window.width = static_cast<int>(windowFile.GetInteger("window", "width", 800));
     settings.window.height = static_cast<int>(windowFile.GetInteger("window", "height", 800));
     settings.window.fullscreen = windowFile.GetBoolean("window", "fullscreen", false);

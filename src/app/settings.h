@@ -44,6 +44,7 @@ struct WindowSettings {
     int height = 800;
     bool fullscreen = false;
     std::string title = "Fennick";
+    std::string path = kWindowSettingsPath;  // the file they were read from, which a size error names
 };
 
 struct CameraSettings {

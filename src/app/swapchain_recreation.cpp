@@ -43,7 +43,8 @@ void replaceSwapchain(VulkanContext& context, const VkSurfaceCapabilitiesKHR& ca
     const VkSwapchainKHR oldSwapchain = context.swapchain;
     const VkImage oldDepthImage = context.depthImage;
     createSwapchain(context, capabilities, extent, oldSwapchain);
-    createDepthImage(context);
+    createDepthImage(context, context.swapchainExtent.width, context.swapchainExtent.height,
+                     mxtDeviceFormatQuery(context.physicalDevice));
     // The framework waits for every submitted frame, the only work that can still be in flight (uploads and
     // screenshots wait for their own), and lets go of the old views; only then are the images destroyed.
     kstReplaceSwapchain(makeSwapchainConfig(context, depthTest));

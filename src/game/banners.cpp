@@ -16,6 +16,11 @@ BannerResources bannerResources;
 
 namespace {
 constexpr float kGlyphSize = 0.05f;
+constexpr const char* kPausedLine = "PAUSED";
+constexpr const char* kAfterOutcomeLine = "R: PLAY AGAIN   ESC: QUIT";
+
+// The start x that centres a line of fixed-advance glyphs on the screen.
+float centredX(const std::string& text) { return -0.5f * kGlyphSize * static_cast<float>(text.size()); }
 
 VkDescriptorSet allocateObjectSet(const RenderResources& resources) {
     return allocateDescriptorSet(resources.device, resources.descriptorPool, resources.objectSetLayout);
@@ -96,26 +101,32 @@ void releaseFinishedTextMeshes() {
 
 void drawHud(const RenderResources& resources, int wireframeMode, int cullModeIndex) {
     const VkPipeline pipeline = resources.texturePipelines[pipelineTableIndex(wireframeMode, cullModeIndex)];
-    writeBlockAndTexture(resources, bannerResources.hudTextUniformBuffer, bannerResources.hudTextDescriptorSet,
-                         makeTextUniforms(), resources.spriteFont.view);
-    drawTextLine(pipeline, "Trucks: " + std::to_string(truckMoves), -0.95f, -0.9f,
-                 bannerResources.hudTextDescriptorSet);
+    const VkDescriptorSet set = bannerResources.hudTextDescriptorSet;
+    writeBlockAndTexture(resources, bannerResources.hudTextUniformBuffer, set, makeTextUniforms(),
+                         resources.spriteFont.view);
+    drawTextLine(pipeline, "Trucks: " + std::to_string(truckMoves), -0.95f, -0.9f, set);
+    if (gamePaused) {
+        drawTextLine(pipeline, kPausedLine, centredX(kPausedLine), -0.5f, set);
+    }
+    // Below the banner strip, which ends at y = 0.1.
+    if (firstOutcome != Outcome::None) {
+        drawTextLine(pipeline, kAfterOutcomeLine, centredX(kAfterOutcomeLine), 0.25f, set);
+    }
 }
 
 void drawOutcomeBanners(const RenderResources& resources, int wireframeMode, int cullModeIndex) {
-    if (!touchdownReached && !playerTackled) {
+    if (firstOutcome == Outcome::None) {
         return;
     }
     const VkPipeline pipeline = resources.texturePipelines[pipelineTableIndex(wireframeMode, cullModeIndex)];
-    // Both words share one text set, so it is written once: a set must not change while a recording uses it.
     writeBlockAndTexture(resources, bannerResources.bannerTextUniformBuffer, bannerResources.bannerTextDescriptorSet,
                          makeTextUniforms(), resources.spriteFont.view);
-    if (touchdownReached) {
+    // Only the outcome that came first is shown: two banners on one strip would garble each other's words.
+    if (firstOutcome == Outcome::Touchdown) {
         drawBanner(resources, pipeline, bannerResources.touchdownBannerMesh,
                    bannerResources.touchdownBannerUniformBuffer, bannerResources.touchdownBannerDescriptorSet,
                    glm::vec4(1.0f, 1.0f, 1.0f, 1.0f), resources.win.view, "TOUCHDOWN");
-    }
-    if (playerTackled) {
+    } else {
         drawBanner(resources, pipeline, bannerResources.tackleBannerMesh, bannerResources.tackleBannerUniformBuffer,
                    bannerResources.tackleBannerDescriptorSet, glm::vec4(1.0f, 0.0f, 0.0f, 1.0f), resources.lose.view,
                    "TACKLED");

@@ -9,10 +9,49 @@
 
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+
+float gameStepSeconds(double frameSeconds) {
+    return static_cast<float>(std::min(frameSeconds, static_cast<double>(kMaxFrameSeconds)));
+}
+
+FrameTime tickFrameClock(FrameClock& clock, std::chrono::steady_clock::time_point now, bool paused) {
+    const auto sincePrevious = std::chrono::duration_cast<std::chrono::nanoseconds>(now - clock.previousFrame);
+    clock.previousFrame = now;
+    FrameTime time;
+    if (paused) {
+        clock.pausedTime += sincePrevious;
+    } else {
+        time.deltaSeconds = gameStepSeconds(static_cast<double>(sincePrevious.count()) / 1e9);
+    }
+    time.elapsedMilliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now - clock.start - clock.pausedTime).count();
+    return time;
+}
+
+void holdFrameClock(FrameClock& clock, std::chrono::steady_clock::duration stoodStill) {
+    clock.previousFrame += stoodStill;
+    clock.pausedTime += stoodStill;
+}
+
+PhysicsSubSteps choosePhysicsSubSteps(float deltaSeconds, float runnerSpeed) {
+    PhysicsSubSteps subSteps;
+    subSteps.seconds = kFixedSubStepSeconds;
+    while (runnerSpeed * subSteps.seconds > kMaxRunnerStepDistance) {
+        subSteps.seconds /= 2.0f;
+    }
+    // The world carries less than one 1/60 s sub-step over from the last frame, which may be two of these.
+    const float carriedSubSteps = kFixedSubStepSeconds / subSteps.seconds;
+    subSteps.maxCount = static_cast<int>(std::ceil(deltaSeconds / subSteps.seconds + carriedSubSteps)) + 1;
+    return subSteps;
+}
 
 void advancePhysics(float deltaSeconds) {
-    physicsWorld->step(deltaSeconds, kMaxPhysicsSubSteps);
+    const btRigidBody* runner = gameObjects[kPlayerIndex]->rigidBody;
+    const PhysicsSubSteps subSteps = choosePhysicsSubSteps(deltaSeconds, runner->getLinearVelocity().length());
+    physicsWorld->step(deltaSeconds, subSteps.maxCount, subSteps.seconds);
     physicsWorld->reportContacts();
     syncTransformsFromPhysics();
 }
@@ -61,15 +100,16 @@ void onFramebufferResized(GLFWwindow* /*window*/, int width, int height) {
 }
 
 // A minimised window shows nothing, so the loop sleeps in the window system until it has an area again;
-// returns whether it slept.
-bool waitWhileMinimised(GLFWwindow* window) {
+// returns how long it slept.
+std::chrono::steady_clock::duration waitWhileMinimised(GLFWwindow* window) {
+    const auto start = std::chrono::steady_clock::now();
     bool waited = false;
     while (!glfwWindowShouldClose(window) && (windowShape.iconified || windowShape.withoutArea)) {
         glfwWaitEvents();
         raiseWindowCallbackError();
         waited = true;
     }
-    return waited;
+    return waited ? std::chrono::steady_clock::now() - start : std::chrono::steady_clock::duration::zero();
 }
 }  // namespace
 
@@ -83,25 +123,29 @@ FrameStatistics runFrameLoop(GLFWwindow* window, std::vector<std::unique_ptr<Ene
     windowShape = WindowShape{};
     glfwSetWindowIconifyCallback(window, onWindowIconified);
     glfwSetFramebufferSizeCallback(window, onFramebufferResized);
-    Clock::time_point previousFrameTime = startTime;
+    FrameClock clock{startTime, startTime};
     std::int64_t frameCount = 0;
     do {
         const Clock::time_point now = Clock::now();
-        const auto sincePrevious = std::chrono::duration_cast<std::chrono::nanoseconds>(now - previousFrameTime);
-        const float deltaSeconds = static_cast<float>(static_cast<double>(sincePrevious.count()) / 1e9);
-        previousFrameTime = now;
-        const std::int64_t elapsedMilliseconds =
-            std::chrono::duration_cast<std::chrono::milliseconds>(now - startTime).count();
+        // Decided once per frame, so that a frame either moves everything or nothing.
+        const bool running = !gamePaused;
+        const FrameTime time = tickFrameClock(clock, now, !running);
+        const float deltaSeconds = time.deltaSeconds;
 
-        advancePhysics(deltaSeconds);
+        if (running) {
+            advancePhysics(deltaSeconds);
+        }
         glfwPollEvents();
         raiseWindowCallbackError();
-        if (waitWhileMinimised(window)) {
-            // The time spent minimised is no frame step: the game stood still meanwhile.
-            previousFrameTime = Clock::now();
+        // The time spent minimised is not played: the game stood still meanwhile.
+        holdFrameClock(clock, waitWhileMinimised(window));
+        if (newPlayRequested) {
+            startNewPlay(enemyControllers);
         }
-        advanceRunnerAndTacklers(deltaSeconds, readPlayerKeys(window), enemyControllers);
-        const double acquireWaitSeconds = renderFrame(elapsedMilliseconds);
+        if (running) {
+            advanceRunnerAndTacklers(deltaSeconds, readPlayerKeys(window), enemyControllers);
+        }
+        const double acquireWaitSeconds = renderFrame(time.elapsedMilliseconds);
 
         const std::chrono::duration<double, std::milli> frameTime = Clock::now() - now;
         statistics.frameMilliseconds.push_back(frameTime.count());

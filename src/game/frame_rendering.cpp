@@ -116,13 +116,19 @@ void recordSceneDraws(const RenderResources& resources) {
     drawMesh(texturePipeline, scene.faceMaskMesh, scene.faceMask.descriptorSet, 1);
 }
 
-void saveScreenshot() {
+// Recorded after the render pass and before the frame is presented, so the copy sees the finished picture.
+MxtScreenshotCopy recordScreenshotCopy() {
     const ScreenshotTarget& target = frameRendering.setup.screenshot;
-    const uint32_t imageIndex = kstGetCurrentSwapchainImageIndex();
-    const bool saved = mxtSaveScreenshot(target.baseName, target.swapchainImages[imageIndex], target.extent.width,
-                                         target.extent.height, target.format, target.device, target.physicalDevice,
-                                         target.queue, target.queueFamilyIndex);
-    frameRendering.screenshotFailed = !saved;
+    kstEndRenderPass();
+    return mxtRecordScreenshotCopy(kstGetCurrentCommandBuffer(),
+                                   target.swapchainImages[kstGetCurrentSwapchainImageIndex()], target.extent.width,
+                                   target.extent.height, target.device, target.physicalDevice);
+}
+
+void writeScreenshot(MxtScreenshotCopy& copy) {
+    const ScreenshotTarget& target = frameRendering.setup.screenshot;
+    kstWaitForPresentedFrame();
+    frameRendering.screenshotFailed = !mxtWriteScreenshot(copy, target.baseName, target.format);
 }
 
 // Brings the swapchain to the window's size when asked or when the driver found it out of date; false when
@@ -173,10 +179,15 @@ double renderFrame(std::int64_t elapsedMilliseconds) {
     writeSceneBlocks(elapsedMilliseconds, false);
     kstStartRecordingCommands();
     recordSceneDraws(*frameRendering.setup.resources);
+    const bool takeScreenshot = frameRendering.setup.screenshot.enabled;
+    MxtScreenshotCopy screenshot;
+    if (takeScreenshot) {
+        screenshot = recordScreenshotCopy();
+    }
     kstEndRecordingCommands();
     kstPresentCurrentSwapchainImage();
-    if (frameRendering.setup.screenshot.enabled) {
-        saveScreenshot();
+    if (takeScreenshot) {
+        writeScreenshot(screenshot);
     }
     return waitSeconds;
 }

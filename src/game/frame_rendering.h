@@ -26,8 +26,6 @@ struct ScreenshotTarget {
     VkFormat format = VK_FORMAT_UNDEFINED;
     VkDevice device = VK_NULL_HANDLE;
     VkPhysicalDevice physicalDevice = VK_NULL_HANDLE;
-    VkQueue queue = VK_NULL_HANDLE;
-    uint32_t queueFamilyIndex = 0;
 };
 
 // The swapchain after a recreation: its extent (0 x 0 while the window has no area) and its images.

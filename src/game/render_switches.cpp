@@ -1,6 +1,7 @@
 #include "game/render_switches.h"
 
 #include "core/window_callback_errors.h"
+#include "game/game_state.h"
 
 #include <GLFW/glfw3.h>
 
@@ -27,6 +28,8 @@ void handleGameKey(GLFWwindow* window, int key, int /*scancode*/, int action, in
             case GLFW_KEY_F2: cullModeIndex = (cullModeIndex + 1) % 3; break;
             case GLFW_KEY_N: showNormals = !showNormals; break;
             case GLFW_KEY_T: showTexcoords = !showTexcoords; break;
+            case GLFW_KEY_P: gamePaused = !gamePaused; break;
+            case GLFW_KEY_R: newPlayRequested = true; break;
             default: break;
         }
     });

@@ -7,7 +7,10 @@
 #include <kestrel.h>
 #include <mxt.h>
 
+#include <glm/gtc/packing.hpp>
+
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <string>
 
@@ -224,22 +227,51 @@ TextureImage loadDdsTexture(const std::vector<std::string>& paths, VkDevice devi
     for (VkBuffer staging : stagingBuffers) {
         kstDestroyHostCoherentBufferAndItsBackingMemory(staging);
     }
+    texture.format = first.format;
     texture.view = createImageView(device, texture.image, layers == 6 ? VK_IMAGE_VIEW_TYPE_CUBE : VK_IMAGE_VIEW_TYPE_2D,
                                    first.format);
     return texture;
 }
 
-TextureImage createFieldTexture(VkDevice device, VkQueue queue, VkCommandPool uploadCommandPool) {
+std::vector<uint8_t> packFieldTexels(const std::vector<float>& rgb, VkFormat format) {
+    const size_t texels = rgb.size() / 3;
+    std::vector<uint8_t> packed;
+    const auto append = [&packed](const auto& value) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&value);
+        packed.insert(packed.end(), bytes, bytes + sizeof(value));
+    };
+    if (format == VK_FORMAT_R32G32B32_SFLOAT) {
+        packed.resize(rgb.size() * sizeof(float));
+        std::memcpy(packed.data(), rgb.data(), packed.size());
+    } else if (format == VK_FORMAT_R32G32B32A32_SFLOAT) {
+        packed.reserve(texels * 16);
+        for (size_t i = 0; i < texels; ++i) {
+            append(glm::vec4(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2], 1.0f));
+        }
+    } else {
+        packed.reserve(texels * 8);
+        for (size_t i = 0; i < texels; ++i) {
+            append(glm::packHalf4x16(glm::vec4(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2], 1.0f)));
+        }
+    }
+    return packed;
+}
+
+TextureImage createFieldTexture(VkDevice device, VkQueue queue, VkCommandPool uploadCommandPool,
+                                const MxtFormatPropertiesQuery& formats) {
     TextureImage texture;
+    texture.format = mxtSelectFormat({kFieldTextureFormats.begin(), kFieldTextureFormats.end()},
+                                     kFieldTextureFeatures, formats, "generated field texture");
     texture.image = kstCreateDeviceLocalImageWithBackingMemory(
-        kFieldTextureWidth, kFieldTextureHeight, VK_FORMAT_R32G32B32_SFLOAT,
+        kFieldTextureWidth, kFieldTextureHeight, texture.format,
         VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT, 1, 0);
 
     std::vector<float> pixels(static_cast<size_t>(kFieldTextureWidth) * kFieldTextureHeight * 3, 0.0f);
     generateFieldTexture(pixels.data(), kFieldTextureWidth, kFieldTextureHeight);
-    const VkDeviceSize size = pixels.size() * sizeof(float);
+    const std::vector<uint8_t> texels = packFieldTexels(pixels, texture.format);
+    const VkDeviceSize size = texels.size();
     const VkBuffer staging = kstCreateHostCoherentBufferWithBackingMemory(size, VK_BUFFER_USAGE_TRANSFER_SRC_BIT);
-    kstCopyDataIntoHostCoherentBuffer(staging, pixels.data(), static_cast<size_t>(size));
+    kstCopyDataIntoHostCoherentBuffer(staging, texels.data(), static_cast<size_t>(size));
 
     const VkCommandBuffer commandBuffer = beginOneTimeCommands(device, uploadCommandPool);
     recordLayoutTransition(commandBuffer, texture.image, 0, 0, kUndefinedToTransferDestination);
@@ -250,7 +282,7 @@ TextureImage createFieldTexture(VkDevice device, VkQueue queue, VkCommandPool up
     submitAndWait(device, queue, uploadCommandPool, commandBuffer);
     kstDestroyHostCoherentBufferAndItsBackingMemory(staging);
 
-    texture.view = createImageView(device, texture.image, VK_IMAGE_VIEW_TYPE_2D, VK_FORMAT_R32G32B32_SFLOAT);
+    texture.view = createImageView(device, texture.image, VK_IMAGE_VIEW_TYPE_2D, texture.format);
     return texture;
 }
 

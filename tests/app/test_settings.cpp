@@ -148,14 +148,20 @@ TEST(ReadSettings, ShippedFilesHoldTheBuiltInDefaults) {
     EXPECT_EQ(settings.renderer.wireframe, defaults.renderer.wireframe);
 }
 
-TEST_F(SettingsFolder, OptionsRedirectTheCameraAndRendererFiles) {
+TEST_F(SettingsFolder, OptionsRedirectAllThreeFiles) {
     RunOptions options;
+    options.overrideWindowSettings = true;
+    options.windowSettingsPath = writeIni("window.ini", "[window]\nwidth = 1000\nheight = 500\ntitle = Elsewhere\n");
     options.overrideCameraSettings = true;
     options.cameraSettingsPath = writeIni("camera.ini", "[camera]\nfov = 45\nnear = 0.5\nfar = 250\nyaw = 10\n");
     options.overrideRendererSettings = true;
     options.rendererSettingsPath =
         writeIni("renderer.ini", "[renderer]\nwireframe = yes\nbackface_culling = on\ndepthtest = off\n");
     const Settings settings = readSettings(options);
+    EXPECT_EQ(settings.window.width, 1000);
+    EXPECT_EQ(settings.window.height, 500);
+    EXPECT_EQ(settings.window.title, "Elsewhere");
+    EXPECT_FLOAT_EQ(settings.camera.aspectRatio, 2.0f);
     EXPECT_FLOAT_EQ(settings.camera.fovDegrees, 45.0f);
     EXPECT_FLOAT_EQ(settings.camera.nearDistance, 0.5f);
     EXPECT_FLOAT_EQ(settings.camera.farDistance, 250.0f);

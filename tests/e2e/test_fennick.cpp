@@ -152,11 +152,12 @@ TEST(Fennick, CommandLineAloneDecidesTheseRuns) {
         std::vector<std::string> arguments;
         int exitStatus;
         const char* outputStart;
-        const char* errorStart;
+        const char* errorLine;  // the line before the hint to --help
     } cases[] = {
-        {{"--frames=abc"}, 2, "", "fennick: --frames= needs"},
-        {{"--no-such-option"}, 2, "", "fennick: unknown option '--no-such-option'"},
+        {{"--frames=abc"}, 2, "", "fennick: invalid argument 'abc' for '--frames': a whole number of at least 1 is needed\n"},
+        {{"--no-such-option"}, 2, "", "fennick: unrecognized option '--no-such-option'\n"},
         {{"--help"}, 0, "Usage: ", ""},
+        {{"-h"}, 0, "Usage: ", ""},
         {{"--version"}, 0, "Fennick ", ""},
     };
     for (const auto& c : cases) {
@@ -167,8 +168,8 @@ TEST(Fennick, CommandLineAloneDecidesTheseRuns) {
         EXPECT_THAT(run.standardOutput, StartsWith(c.outputStart)) << what;
         if (c.exitStatus == 2) {
             EXPECT_THAT(run.standardOutput, testing::IsEmpty()) << what;
-            EXPECT_THAT(run.standardError, HasSubstr(c.errorStart)) << what;
-            EXPECT_THAT(run.standardError, HasSubstr("\nUsage: ")) << what;
+            EXPECT_EQ(run.standardError, c.errorLine + std::string("Try 'fennick --help' for more information.\n"))
+                << what;
         } else {
             EXPECT_THAT(run.standardError, testing::IsEmpty()) << what;
         }
