@@ -1,9 +1,40 @@
 #include "enemy/lua_binding.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 
 namespace {
+// Refuses any growth past the limit; Lua then collects its garbage, tries once more and raises
+// "not enough memory". Shrinking and freeing always succeed, as Lua requires.
+void* allocateWithinLimit(void* userData, void* block, size_t oldSize, size_t newSize) {
+    auto* memory = static_cast<LuaMemory*>(userData);
+    const size_t heldBytes = block != nullptr ? oldSize : 0;  // without a block, oldSize names a type
+    if (newSize == 0) {
+        std::free(block);
+        memory->usedBytes -= heldBytes;
+        return nullptr;
+    }
+    if (newSize > heldBytes && newSize - heldBytes > memory->limitBytes - memory->usedBytes) {
+        return nullptr;
+    }
+    void* resized = std::realloc(block, newSize);
+    if (resized != nullptr) {
+        memory->usedBytes = memory->usedBytes - heldBytes + newSize;
+    }
+    return resized;
+}
+
+// Runs when a call has used up its instruction budget. From then on every instruction raises
+// again, so that a script which catches the error with pcall cannot go on running.
+void stopRunawayScript(lua_State* state, lua_Debug* debug) {
+    lua_sethook(state, stopRunawayScript, LUA_MASKCOUNT, 1);
+    lua_getinfo(state, "Sl", debug);
+    lua_pushfstring(state, "%s:%d: the script ran more than %d instructions in one call", debug->short_src,
+                    debug->currentline, kLuaInstructionBudgetPerCall);
+    lua_error(state);
+}
+
 // The message of the error value on top of the stack; numbers count as text, as lua_tostring has it.
 std::string errorMessageOnTop(lua_State* state) {
     size_t length = 0;
@@ -14,6 +45,8 @@ std::string errorMessageOnTop(lua_State* state) {
 // Runs a protected call of the function below its `argumentCount` arguments and raises its error
 // after the stack has been restored to `top`.
 void callProtected(lua_State* state, int argumentCount, int resultCount, int top) {
+    // Setting the hook again starts the count afresh, so every call has the whole budget.
+    lua_sethook(state, stopRunawayScript, LUA_MASKCOUNT, kLuaInstructionBudgetPerCall);
     if (lua_pcall(state, argumentCount, resultCount, 0) != LUA_OK) {
         std::string message = errorMessageOnTop(state);
         lua_settop(state, top);
@@ -45,11 +78,51 @@ int callHostFunction(lua_State* state) {
     return lua_error(state);
 }
 
+// load(chunk, name, mode, env) and loadfile(name, mode, env) with the mode replaced by text only:
+// Lua does not check precompiled chunks, and a damaged one can crash the host.
+int loadTextOnly(lua_State* state) {
+    const int modeIndex = static_cast<int>(lua_tointeger(state, lua_upvalueindex(2)));
+    if (lua_gettop(state) < modeIndex) {
+        lua_settop(state, modeIndex);  // an absent env must stay absent, so only up to the mode
+    }
+    lua_pushliteral(state, "t");
+    lua_replace(state, modeIndex);
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+    return lua_gettop(state);
+}
+
+int doTextFile(lua_State* state) {
+    const char* name = luaL_optstring(state, 1, nullptr);
+    lua_settop(state, 1);
+    if (luaL_loadfilex(state, name, "t") != LUA_OK) {
+        return lua_error(state);
+    }
+    lua_call(state, 0, LUA_MULTRET);
+    return lua_gettop(state) - 1;
+}
+
+void restrictToText(lua_State* state, const char* loader, int modeIndex) {
+    lua_getglobal(state, loader);
+    lua_pushinteger(state, modeIndex);
+    lua_pushcclosure(state, loadTextOnly, 2);
+    lua_setglobal(state, loader);
+}
+
+void openBaseLibraryForText(lua_State* state) {
+    luaL_requiref(state, LUA_GNAME, luaopen_base, 1);
+    restrictToText(state, "load", 3);
+    restrictToText(state, "loadfile", 2);
+    lua_pushcfunction(state, doTextFile);
+    lua_setglobal(state, "dofile");
+}
+
 int openLibrariesInside(lua_State* state) {
     const int count = static_cast<int>(lua_tointeger(state, 1));
     for (int i = 0; i < count; ++i) {
         switch (static_cast<LuaLibrary>(lua_tointeger(state, 2 + i))) {
-            case LuaLibrary::Base: luaL_requiref(state, LUA_GNAME, luaopen_base, 1); break;
+            case LuaLibrary::Base: openBaseLibraryForText(state); break;
             case LuaLibrary::Math: luaL_requiref(state, LUA_MATHLIBNAME, luaopen_math, 1); break;
             case LuaLibrary::String: luaL_requiref(state, LUA_STRLIBNAME, luaopen_string, 1); break;
         }
@@ -83,14 +156,21 @@ int callGlobalInside(lua_State* state) {
 }
 }  // namespace
 
-LuaState::LuaState() : state(luaL_newstate()) {
+LuaState::LuaState() : state(lua_newstate(allocateWithinLimit, &memory)) {
     if (state == nullptr) {
         throw LuaError("not enough memory");
     }
     lua_atpanic(state, raiseFromPanic);
 }
 
-LuaState::~LuaState() { lua_close(state); }
+LuaState::~LuaState() { close(); }
+
+void LuaState::close() {
+    if (state != nullptr) {
+        lua_close(state);
+        state = nullptr;
+    }
+}
 
 void openLuaLibraries(lua_State* state, std::initializer_list<LuaLibrary> libraries) {
     const int top = lua_gettop(state);
@@ -113,7 +193,7 @@ void setLuaHostFunction(lua_State* state, const char* name, LuaHostFunction func
 
 void runLuaFile(lua_State* state, const std::string& path) {
     const int top = lua_gettop(state);
-    if (luaL_loadfilex(state, path.c_str(), "bt") != LUA_OK) {
+    if (luaL_loadfilex(state, path.c_str(), "t") != LUA_OK) {
         std::string message = errorMessageOnTop(state);
         lua_settop(state, top);
         throw LuaError(message);

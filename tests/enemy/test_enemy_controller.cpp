@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 
 namespace {
 using testing::ContainsRegex;
@@ -43,7 +45,7 @@ TEST(EnemyController, VelocitySetInInitLastsWhileUpdateSetsNone) {
     EXPECT_FLOAT_EQ(controller.velocityZ, -2.0f);
 }
 
-TEST(EnemyController, ArgumentsThatAreNotNumbersCountAsZero) {
+TEST(EnemyController, ArgumentsThatAreNotFiniteNumbersCountAsZero) {
     const struct {
         const char* call;
         float x;
@@ -54,6 +56,11 @@ TEST(EnemyController, ArgumentsThatAreNotNumbersCountAsZero) {
         {"set_enemy_position(5)", 5, 0},
         {"set_enemy_position({}, 2)", 0, 2},
         {"set_enemy_position(1, 2); set_enemy_position(7, 8)", 7, 8},
+        {"set_enemy_position(0/0, 0/0)", 0, 0},
+        {"set_enemy_position(math.huge, -math.huge)", 0, 0},
+        {"set_enemy_position(-(0/0), 4)", 0, 4},
+        {"set_enemy_position(1e300, -1e39)", 0, 0},
+        {"set_enemy_position(3.4e38, 5)", 3.4e38f, 5},
     };
     for (const auto& c : cases) {
         ScriptFolder folder(std::string("function Init_enemy() set_enemy_position(9, 9) end\n"
@@ -153,5 +160,140 @@ TEST(EnemyController, UpdateThatIsNotAFunctionIsReportedEveryFrame) {
     controller.update(0.016f, 0, 0);
     EXPECT_THAT(testing::internal::GetCapturedStderr(),
                 MatchesRegex("(Enemy Lua Update Error: lua: error: attempt to call a number value\n){2}"));
+}
+}  // namespace
+
+namespace {
+const char* const kLoadErrorPrefix = "Lua Error loading \\.\\./\\.\\./scripts/enemy_control\\.lua: lua: error: ";
+const char* const kBudgetMessage = "the script ran more than 1000000 instructions in one call";
+
+// A top level that never ends, fills the memory or recurses without end stops at its limit, and the
+// state gives back what the run took.
+TEST(EnemyController, RunawayTopLevelIsALoadErrorAndItsMemoryIsGivenBack) {
+    const struct {
+        const char* script;
+        std::string message;
+    } cases[] = {
+        {"while true do end", std::string(".*enemy_control\\.lua:2: ") + kBudgetMessage},
+        {"while true do pcall(function() while true do end end) end",
+         std::string(".*enemy_control\\.lua:2: ") + kBudgetMessage},
+        {"hoard = {}\nfor i = 1, math.huge do hoard[i] = string.rep(' ', 65536) .. i end", "not enough memory"},
+        {"big = string.rep('x', 1 << 30)", "not enough memory"},
+        {"local function deeper(n) return deeper(n + 1) + 1 end\ndeeper(1)", "(not enough memory|.*stack overflow.*)"},
+        {"local function deeper(s) return deeper(s .. 'step') .. s end\ndeeper('')", "not enough memory"},
+    };
+    for (const auto& c : cases) {
+        ScriptFolder folder(std::string("function Update_enemy() set_enemy_position(1, 1) end\n") + c.script);
+        testing::internal::CaptureStderr();
+        EnemyController controller(0, 0);
+        controller.update(0.016f, 0, 0);
+        EXPECT_THAT(testing::internal::GetCapturedStderr(),
+                    MatchesRegex(std::string(kLoadErrorPrefix) + c.message + "\n"))
+            << c.script;
+        EXPECT_FALSE(controller.scriptLoaded);
+        EXPECT_FLOAT_EQ(controller.velocityX, 0.0f);
+        EXPECT_EQ(controller.lua.memoryInUseBytes(), 0u) << c.script;
+    }
+}
+
+TEST(EnemyController, RunawayInitEndsConstructionWithItsLimit) {
+    const struct {
+        const char* script;
+        const char* pattern;
+    } cases[] = {
+        {"function Init_enemy() while true do end end", "lua: error: .*enemy_control\\.lua:1: the script ran more "
+                                                       "than 1000000 instructions in one call"},
+        {"function Init_enemy() local t = {} for i = 1, math.huge do t[i] = string.rep(' ', 65536) .. i end end", "lua: error: not enough memory"},
+    };
+    for (const auto& c : cases) {
+        ScriptFolder folder(c.script);
+        try {
+            EnemyController controller(3, 0);
+            ADD_FAILURE() << "no error raised by " << c.script;
+        } catch (const LuaError& error) {
+            EXPECT_THAT(error.what(), MatchesRegex(c.pattern));
+        }
+    }
+}
+
+// Each update that runs away is one error line; the state stays within its limit and answers the
+// next update that behaves.
+TEST(EnemyController, RunawayUpdateIsReportedAndTheNextUpdateRunsAgain) {
+    const struct {
+        const char* runaway;
+        std::string message;
+    } cases[] = {
+        {"while true do end", std::string(".*enemy_control\\.lua:3: ") + kBudgetMessage},
+        {"while true do pcall(function() while true do end end) end",
+         std::string(".*enemy_control\\.lua:3: ") + kBudgetMessage},
+        {"for i = 1, math.huge do hoard[#hoard + 1] = string.rep(' ', 65536) .. i end", "not enough memory"},
+    };
+    for (const auto& c : cases) {
+        ScriptFolder folder(std::string("hoard = {}\n"
+                                        "function Update_enemy(dt)\n"
+                                        "  if dt > 0 then ") +
+                            c.runaway +
+                            " end\n"
+                            "  set_enemy_position(1, 2)\n"
+                            "end");
+        EnemyController controller(0, 0);
+        testing::internal::CaptureStderr();
+        for (int frame = 0; frame < 3; ++frame) {
+            controller.update(0.016f, 0, 0);
+            EXPECT_LE(controller.lua.memoryInUseBytes(), kLuaMemoryLimitBytes);
+        }
+        EXPECT_THAT(testing::internal::GetCapturedStderr(),
+                    MatchesRegex("(Enemy Lua Update Error: lua: error: " + c.message + "\n){3}"))
+            << c.runaway;
+        controller.update(0.0f, 0, 0);
+        EXPECT_FLOAT_EQ(controller.velocityX, 1.0f) << c.runaway;
+        EXPECT_FLOAT_EQ(controller.velocityZ, 2.0f);
+    }
+}
+
+// Every call has the whole budget: work that takes most of it passes call after call.
+TEST(EnemyController, EachCallHasTheWholeInstructionBudget) {
+    ScriptFolder folder("local function work() for i = 1, 600000 do end end\n"
+                        "work()\n"
+                        "function Init_enemy() work() end\n"
+                        "function Update_enemy() work(); set_enemy_position(1, 1) end");
+    testing::internal::CaptureStderr();
+    EnemyController controller(0, 0);
+    for (int frame = 0; frame < 3; ++frame) {
+        controller.update(0.016f, 0, 0);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FLOAT_EQ(controller.velocityX, 1.0f);
+}
+
+// A precompiled chunk of the given script, as luac would write it.
+std::string precompiled(const std::string& script) {
+    LuaState lua;
+    EXPECT_EQ(luaL_loadstring(lua.get(), script.c_str()), LUA_OK);
+    std::string bytes;
+    lua_dump(
+        lua.get(),
+        [](lua_State*, const void* data, size_t size, void* out) {
+            static_cast<std::string*>(out)->append(static_cast<const char*>(data), size);
+            return 0;
+        },
+        &bytes, 0);
+    return bytes;
+}
+
+// Lua does not check precompiled chunks, so a damaged one could crash the game: only text is loaded.
+TEST(EnemyController, PrecompiledScriptIsALoadError) {
+    std::string chunk = precompiled("function Init_enemy() set_enemy_position(1, 1) end");
+    std::string damaged = chunk;
+    damaged[damaged.size() / 2] ^= 0x5a;
+    damaged[damaged.size() / 2 + 1] ^= 0x5a;
+    for (const std::string& script : {chunk, damaged}) {
+        ScriptFolder folder(script);
+        testing::internal::CaptureStderr();
+        EnemyController controller(0, 0);
+        EXPECT_THAT(testing::internal::GetCapturedStderr(),
+                    MatchesRegex(std::string(kLoadErrorPrefix) + ".*attempt to load a binary chunk \\(mode is 't'\\)\n"));
+        EXPECT_FALSE(controller.scriptLoaded);
+    }
 }
 }  // namespace
