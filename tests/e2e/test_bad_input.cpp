@@ -50,6 +50,9 @@ std::function<void(const ProjectCopy&)> truncateFile(const std::string& relative
 
 const std::vector<std::string> kShortRun = {"--frames=3"};
 
+const char* const kTacklerScript = "scripts/enemy_control.lua";
+const std::string kHoardingLoop = "for i = 1, math.huge do hoard[i] = string.rep(' ', 65536) .. i end";
+
 const char* const kDefaultsMessage = R"(^ERROR: Failed to load 'assets/settings/window\.ini'\. Using default values instead\.$)";
 
 const BadInputCase kCases[] = {
@@ -91,6 +94,24 @@ const BadInputCase kCases[] = {
     {"TacklerScriptWhoseInitFails",
      replaceFile("scripts/enemy_control.lua", "function Init_enemy(x, z)\n    error('no place for ' .. x)\nend\n"),
      kShortRun, 1, Stream::Error, R"(no place for )", 1},
+    {"TacklerScriptThatNeverEndsItsTopLevel", replaceFile(kTacklerScript, "while true do end\n"), kShortRun, 0,
+     Stream::Error, R"(^Lua Error loading \.\./\.\./scripts/enemy_control\.lua: .*the script ran more than 1000000 )"
+     "instructions in one call$", kTacklerCount},
+    {"TacklerScriptThatHoardsAtItsTopLevel", replaceFile(kTacklerScript, "hoard = {}\n" + kHoardingLoop + "\n"),
+     kShortRun, 0, Stream::Error, R"(^Lua Error loading \.\./\.\./scripts/enemy_control\.lua: lua: error: not enough memory$)",
+     kTacklerCount},
+    {"PrecompiledTacklerScript", replaceFile(kTacklerScript, "\x1bLuaT" + garbage()), kShortRun, 0, Stream::Error,
+     R"(^Lua Error loading \.\./\.\./scripts/enemy_control\.lua: .*attempt to load a binary chunk \(mode is 't'\)$)",
+     kTacklerCount},
+    {"TacklerScriptWhoseInitNeverReturns", replaceFile(kTacklerScript, "function Init_enemy()\n    while true do end\nend\n"),
+     kShortRun, 1, Stream::Error, R"(^lua: error: .*enemy_control\.lua:2: the script ran more than 1000000 instructions)", 1},
+    {"TacklerScriptWhoseUpdateNeverReturns",
+     replaceFile(kTacklerScript, "function Update_enemy()\n    while true do end\nend\n"), kShortRun, 0, Stream::Error,
+     R"(^Enemy Lua Update Error: lua: error: .*enemy_control\.lua:2: the script ran more than 1000000 instructions)",
+     3 * kTacklerCount},
+    {"TacklerScriptWhoseUpdateHoards",
+     replaceFile(kTacklerScript, "hoard = {}\nfunction Update_enemy()\n    " + kHoardingLoop + "\nend\n"), kShortRun, 0,
+     Stream::Error, R"(^Enemy Lua Update Error: lua: error: not enough memory$)", 3 * kTacklerCount},
 };
 
 // The case's name stands for it in test listings and failure messages.
