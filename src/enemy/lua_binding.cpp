@@ -110,19 +110,40 @@ void restrictToText(lua_State* state, const char* loader, int modeIndex) {
     lua_setglobal(state, loader);
 }
 
-void openBaseLibraryForText(lua_State* state) {
+// setmetatable(table, metatable) refusing a metatable with a __gc field. Finalizers run inside the
+// collector, where no instruction budget applies, so an endless one would hang the host; an object
+// whose metatable had no __gc when it was set is never finalized, even if the field is added later.
+int setMetatableWithoutFinalizer(lua_State* state) {
+    if (lua_type(state, 2) == LUA_TTABLE) {
+        lua_pushliteral(state, "__gc");
+        const bool finalizer = lua_rawget(state, 2) != LUA_TNIL;
+        lua_pop(state, 1);
+        if (finalizer) {
+            return luaL_error(state, "finalizers (__gc) are not allowed");
+        }
+    }
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+    return lua_gettop(state);
+}
+
+void openGuardedBaseLibrary(lua_State* state) {
     luaL_requiref(state, LUA_GNAME, luaopen_base, 1);
     restrictToText(state, "load", 3);
     restrictToText(state, "loadfile", 2);
     lua_pushcfunction(state, doTextFile);
     lua_setglobal(state, "dofile");
+    lua_getglobal(state, "setmetatable");
+    lua_pushcclosure(state, setMetatableWithoutFinalizer, 1);
+    lua_setglobal(state, "setmetatable");
 }
 
 int openLibrariesInside(lua_State* state) {
     const int count = static_cast<int>(lua_tointeger(state, 1));
     for (int i = 0; i < count; ++i) {
         switch (static_cast<LuaLibrary>(lua_tointeger(state, 2 + i))) {
-            case LuaLibrary::Base: openBaseLibraryForText(state); break;
+            case LuaLibrary::Base: openGuardedBaseLibrary(state); break;
             case LuaLibrary::Math: luaL_requiref(state, LUA_MATHLIBNAME, luaopen_math, 1); break;
             case LuaLibrary::String: luaL_requiref(state, LUA_STRLIBNAME, luaopen_string, 1); break;
         }

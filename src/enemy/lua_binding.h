@@ -57,7 +57,7 @@ private:
 enum class LuaLibrary { Base, Math, String };
 
 // Opens the given standard libraries in order, each under its usual global name; the base library's
-// load, loadfile and dofile accept text only. Raises LuaError.
+// load, loadfile and dofile accept text only and its setmetatable refuses finalizers. Raises LuaError.
 void openLuaLibraries(lua_State* state, std::initializer_list<LuaLibrary> libraries);
 
 // A host function: reads its arguments from the stack, returns the number of results it pushed.

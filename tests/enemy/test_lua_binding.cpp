@@ -166,6 +166,23 @@ TEST_F(LuaBinding, LoadersInsideTheScriptAcceptTextOnly) {
     EXPECT_EQ(global("textFile"), "10");
 }
 
+// No finalizer can be set, so none can run endlessly inside the collector, where no budget applies.
+TEST_F(LuaBinding, FinalizersAreRefused) {
+    run("endless = {__gc = function() while true do end end}\n"
+        "refused, refusal = pcall(setmetatable, {}, endless)\n"
+        "placeholder = pcall(setmetatable, {}, {__gc = true})\n"
+        "plain = {}\n"
+        "kept = setmetatable(plain, {__index = {answer = 42}}) == plain and plain.answer\n"
+        "later = setmetatable({}, {})\n"
+        "getmetatable(later).__gc = endless.__gc\n"
+        "later = nil");
+    lua_gc(lua.get(), LUA_GCCOLLECT);
+    EXPECT_EQ(global("refused"), "false");
+    EXPECT_THAT(global("refusal"), testing::HasSubstr("finalizers (__gc) are not allowed"));
+    EXPECT_EQ(global("placeholder"), "false");
+    EXPECT_EQ(global("kept"), "42");
+}
+
 // The allocator's count goes back down as memory is collected, so it measures what the state holds.
 TEST_F(LuaBinding, MemoryInUseFollowsWhatTheStateHolds) {
     const std::size_t fresh = lua.memoryInUseBytes();
