@@ -1,5 +1,6 @@
-// One Update_enemy call of the tackler script through the binding layer against the same call made
-// with the raw Lua C API. Run from two levels below the project root so the script is found.
+// One Update_enemy call of the tackler script through the binding layer, with its instruction budget
+// and memory limit, against the same call made with the raw Lua C API and neither. Run from two
+// levels below the project root so the script is found.
 #include "enemy/enemy_controller.h"
 #include "enemy/lua_binding.h"
 
@@ -81,6 +82,22 @@ void BM_UpdateEnemyController(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_UpdateEnemyController);
+
+// How long an update that never returns runs before its instruction budget stops it.
+void BM_RunawayUpdateStopped(benchmark::State& state) {
+    LuaState lua;
+    openLuaLibraries(lua.get(), {LuaLibrary::Base, LuaLibrary::Math, LuaLibrary::String});
+    if (luaL_dostring(lua.get(), "function Update_enemy() local n = 0 while true do n = n + 1 end end") != LUA_OK) {
+        std::cerr << lua_tostring(lua.get(), -1) << std::endl;
+    }
+    for (auto _ : state) {
+        try {
+            callLuaGlobal(lua.get(), "Update_enemy", {});
+        } catch (const LuaError&) {
+        }
+    }
+}
+BENCHMARK(BM_RunawayUpdateStopped)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 BENCHMARK_MAIN();

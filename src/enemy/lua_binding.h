@@ -14,11 +14,12 @@
 // Text of a non-string error value, and of an error raised where no protected call is active.
 inline constexpr const char* kLuaPanicMessage = "An unexpected error occurred and panic has been invoked";
 
-// Lua instructions one call from the host may run, the script's functions it calls included: a
-// thousand times what a tackler's update needs, and still only a few milliseconds of a runaway loop.
+// Lua instructions one call from the host may run, the functions it calls included: thousands of
+// times what a tackler's update needs (about 120), and only a few milliseconds of a runaway loop.
 inline constexpr int kLuaInstructionBudgetPerCall = 1'000'000;
 
-// Bytes a state may hold at once; forty states at this limit take 640 MiB.
+// Bytes a state may hold at once: hundreds of times what a tackler's script needs (under 30 KiB with
+// the libraries), and forty states at this limit take 640 MiB.
 inline constexpr std::size_t kLuaMemoryLimitBytes = 16u << 20;
 
 // A Lua error seen by the host; what() is "lua: error: " followed by the Lua error message.
