@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 using testing::ContainsRegex;
@@ -165,53 +166,58 @@ TEST(EnemyController, UpdateThatIsNotAFunctionIsReportedEveryFrame) {
 
 namespace {
 const char* const kLoadErrorPrefix = "Lua Error loading \\.\\./\\.\\./scripts/enemy_control\\.lua: lua: error: ";
-const char* const kBudgetMessage = "the script ran more than 1000000 instructions in one call";
+const std::string kBudgetMessage = "the script ran more than 1000000 instructions in one call";
+const std::string kMemoryMessage = "not enough memory";
+
+// Loops that never end on their own; the second catches every error it can.
+const char* const kEndlessLoops[] = {"while true do end", "while true do pcall(function() while true do end end) end"};
+// Keeps 64 KiB more in the global `hoard` with every step.
+const char* const kHoardingLoop = "for i = 1, math.huge do hoard[#hoard + 1] = string.rep(' ', 65536) .. i end";
+
+struct RunawayCase {
+    std::string code;
+    std::string message;  // a regular expression
+};
+
+// The endless loops stopped on `line` of the script, and the hoarding loop.
+std::vector<RunawayCase> runawayCases(int line) {
+    std::vector<RunawayCase> cases;
+    for (const char* loop : kEndlessLoops) {
+        cases.push_back({loop, ".*enemy_control\\.lua:" + std::to_string(line) + ": " + kBudgetMessage});
+    }
+    cases.push_back({kHoardingLoop, kMemoryMessage});
+    return cases;
+}
 
 // A top level that never ends, fills the memory or recurses without end stops at its limit, and the
 // state gives back what the run took.
 TEST(EnemyController, RunawayTopLevelIsALoadErrorAndItsMemoryIsGivenBack) {
-    const struct {
-        const char* script;
-        std::string message;
-    } cases[] = {
-        {"while true do end", std::string(".*enemy_control\\.lua:2: ") + kBudgetMessage},
-        {"while true do pcall(function() while true do end end) end",
-         std::string(".*enemy_control\\.lua:2: ") + kBudgetMessage},
-        {"hoard = {}\nfor i = 1, math.huge do hoard[i] = string.rep(' ', 65536) .. i end", "not enough memory"},
-        {"big = string.rep('x', 1 << 30)", "not enough memory"},
-        {"local function deeper(n) return deeper(n + 1) + 1 end\ndeeper(1)", "(not enough memory|.*stack overflow.*)"},
-        {"local function deeper(s) return deeper(s .. 'step') .. s end\ndeeper('')", "not enough memory"},
-    };
+    std::vector<RunawayCase> cases = runawayCases(3);
+    cases.push_back({"big = string.rep('x', 1 << 30)", kMemoryMessage});
+    cases.push_back({"local function deeper(n) return deeper(n + 1) + 1 end\ndeeper(1)",
+                     "(not enough memory|.*stack overflow.*)"});
+    cases.push_back({"local function deeper(s) return deeper(s .. 'step') .. s end\ndeeper('')", kMemoryMessage});
     for (const auto& c : cases) {
-        ScriptFolder folder(std::string("function Update_enemy() set_enemy_position(1, 1) end\n") + c.script);
+        ScriptFolder folder("function Update_enemy() set_enemy_position(1, 1) end\nhoard = {}\n" + c.code);
         testing::internal::CaptureStderr();
         EnemyController controller(0, 0);
         controller.update(0.016f, 0, 0);
-        EXPECT_THAT(testing::internal::GetCapturedStderr(),
-                    MatchesRegex(std::string(kLoadErrorPrefix) + c.message + "\n"))
-            << c.script;
+        EXPECT_THAT(testing::internal::GetCapturedStderr(), MatchesRegex(kLoadErrorPrefix + c.message + "\n"))
+            << c.code;
         EXPECT_FALSE(controller.scriptLoaded);
         EXPECT_FLOAT_EQ(controller.velocityX, 0.0f);
-        EXPECT_EQ(controller.lua.memoryInUseBytes(), 0u) << c.script;
+        EXPECT_EQ(controller.lua.memoryInUseBytes(), 0u) << c.code;
     }
 }
 
 TEST(EnemyController, RunawayInitEndsConstructionWithItsLimit) {
-    const struct {
-        const char* script;
-        const char* pattern;
-    } cases[] = {
-        {"function Init_enemy() while true do end end", "lua: error: .*enemy_control\\.lua:1: the script ran more "
-                                                       "than 1000000 instructions in one call"},
-        {"function Init_enemy() local t = {} for i = 1, math.huge do t[i] = string.rep(' ', 65536) .. i end end", "lua: error: not enough memory"},
-    };
-    for (const auto& c : cases) {
-        ScriptFolder folder(c.script);
+    for (const auto& c : runawayCases(3)) {
+        ScriptFolder folder("hoard = {}\nfunction Init_enemy()\n  " + c.code + "\nend");
         try {
             EnemyController controller(3, 0);
-            ADD_FAILURE() << "no error raised by " << c.script;
+            ADD_FAILURE() << "no error raised by " << c.code;
         } catch (const LuaError& error) {
-            EXPECT_THAT(error.what(), MatchesRegex(c.pattern));
+            EXPECT_THAT(error.what(), MatchesRegex("lua: error: " + c.message)) << c.code;
         }
     }
 }
@@ -219,20 +225,11 @@ TEST(EnemyController, RunawayInitEndsConstructionWithItsLimit) {
 // Each update that runs away is one error line; the state stays within its limit and answers the
 // next update that behaves.
 TEST(EnemyController, RunawayUpdateIsReportedAndTheNextUpdateRunsAgain) {
-    const struct {
-        const char* runaway;
-        std::string message;
-    } cases[] = {
-        {"while true do end", std::string(".*enemy_control\\.lua:3: ") + kBudgetMessage},
-        {"while true do pcall(function() while true do end end) end",
-         std::string(".*enemy_control\\.lua:3: ") + kBudgetMessage},
-        {"for i = 1, math.huge do hoard[#hoard + 1] = string.rep(' ', 65536) .. i end", "not enough memory"},
-    };
-    for (const auto& c : cases) {
-        ScriptFolder folder(std::string("hoard = {}\n"
-                                        "function Update_enemy(dt)\n"
-                                        "  if dt > 0 then ") +
-                            c.runaway +
+    for (const auto& c : runawayCases(3)) {
+        ScriptFolder folder("hoard = {}\n"
+                            "function Update_enemy(dt)\n"
+                            "  if dt > 0 then " +
+                            c.code +
                             " end\n"
                             "  set_enemy_position(1, 2)\n"
                             "end");
@@ -244,9 +241,9 @@ TEST(EnemyController, RunawayUpdateIsReportedAndTheNextUpdateRunsAgain) {
         }
         EXPECT_THAT(testing::internal::GetCapturedStderr(),
                     MatchesRegex("(Enemy Lua Update Error: lua: error: " + c.message + "\n){3}"))
-            << c.runaway;
+            << c.code;
         controller.update(0.0f, 0, 0);
-        EXPECT_FLOAT_EQ(controller.velocityX, 1.0f) << c.runaway;
+        EXPECT_FLOAT_EQ(controller.velocityX, 1.0f) << c.code;
         EXPECT_FLOAT_EQ(controller.velocityZ, 2.0f);
     }
 }
@@ -292,7 +289,8 @@ TEST(EnemyController, PrecompiledScriptIsALoadError) {
         testing::internal::CaptureStderr();
         EnemyController controller(0, 0);
         EXPECT_THAT(testing::internal::GetCapturedStderr(),
-                    MatchesRegex(std::string(kLoadErrorPrefix) + ".*attempt to load a binary chunk \\(mode is 't'\\)\n"));
+                    MatchesRegex(kLoadErrorPrefix +
+                                 std::string(".*attempt to load a binary chunk \\(mode is 't'\\)\n")));
         EXPECT_FALSE(controller.scriptLoaded);
     }
 }
