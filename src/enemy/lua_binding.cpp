@@ -1,5 +1,7 @@
 #include "enemy/lua_binding.h"
 
+#include "enemy/lua_budget.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -25,16 +27,6 @@ void* allocateWithinLimit(void* userData, void* block, size_t oldSize, size_t ne
     return resized;
 }
 
-// Runs when a call has used up its instruction budget. From then on every instruction raises
-// again, so that a script which catches the error with pcall cannot go on running.
-void stopRunawayScript(lua_State* state, lua_Debug* debug) {
-    lua_sethook(state, stopRunawayScript, LUA_MASKCOUNT, 1);
-    lua_getinfo(state, "Sl", debug);
-    lua_pushfstring(state, "%s:%d: the script ran more than %d instructions in one call", debug->short_src,
-                    debug->currentline, kLuaInstructionBudgetPerCall);
-    lua_error(state);
-}
-
 // The message of the error value on top of the stack; numbers count as text, as lua_tostring has it.
 std::string errorMessageOnTop(lua_State* state) {
     size_t length = 0;
@@ -45,8 +37,8 @@ std::string errorMessageOnTop(lua_State* state) {
 // Runs a protected call of the function below its `argumentCount` arguments and raises its error
 // after the stack has been restored to `top`.
 void callProtected(lua_State* state, int argumentCount, int resultCount, int top) {
-    // Setting the hook again starts the count afresh, so every call has the whole budget.
-    lua_sethook(state, stopRunawayScript, LUA_MASKCOUNT, kLuaInstructionBudgetPerCall);
+    const LuaBudgetScope scope;
+    const LuaBudgetedCall budgeted(state);
     if (lua_pcall(state, argumentCount, resultCount, 0) != LUA_OK) {
         std::string message = errorMessageOnTop(state);
         lua_settop(state, top);
@@ -111,7 +103,7 @@ void restrictToText(lua_State* state, const char* loader, int modeIndex) {
 }
 
 // setmetatable(table, metatable) refusing a metatable with a __gc field. Finalizers run inside the
-// collector, where no instruction budget applies, so an endless one would hang the host; an object
+// collector, where Lua runs no hooks and so the time budget cannot stop an endless one; an object
 // whose metatable had no __gc when it was set is never finalized, even if the field is added later.
 int setMetatableWithoutFinalizer(lua_State* state) {
     if (lua_type(state, 2) == LUA_TTABLE) {

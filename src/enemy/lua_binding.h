@@ -1,9 +1,9 @@
 #pragma once
 // A thin layer over the Lua C API. Every call from the host into Lua is a protected call; its error
 // is raised as a LuaError after the call has returned, because errors thrown out of unprotected
-// calls leave a state unusable after a few hundred of them. Each call has an instruction budget and
-// each state a memory limit, so that no script can hang the host or exhaust its memory: going past
-// either is an ordinary Lua error of that call.
+// calls leave a state unusable after a few hundred of them. Each call has a budget of processor time
+// (enemy/lua_budget.h) and each state a memory limit, so that no script can hang the host or exhaust
+// its memory: going past either is an ordinary Lua error of that call.
 #include <lua.hpp>
 
 #include <cstddef>
@@ -13,10 +13,6 @@
 
 // Text of a non-string error value, and of an error raised where no protected call is active.
 inline constexpr const char* kLuaPanicMessage = "An unexpected error occurred and panic has been invoked";
-
-// Lua instructions one call from the host may run, the functions it calls included: thousands of
-// times what a tackler's update needs (about 120), and only a few milliseconds of a runaway loop.
-inline constexpr int kLuaInstructionBudgetPerCall = 1'000'000;
 
 // Bytes a state may hold at once: hundreds of times what a tackler's script needs (under 30 KiB with
 // the libraries), and forty states at this limit take 640 MiB.

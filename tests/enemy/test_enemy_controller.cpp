@@ -1,5 +1,7 @@
 #include "enemy/enemy_controller.h"
 
+#include "enemy/lua_budget.h"
+#include "enemy/processor_time.h"
 #include "enemy/script_folder.h"
 
 #include <gmock/gmock.h>
@@ -166,8 +168,11 @@ TEST(EnemyController, UpdateThatIsNotAFunctionIsReportedEveryFrame) {
 
 namespace {
 const char* const kLoadErrorPrefix = "Lua Error loading \\.\\./\\.\\./scripts/enemy_control\\.lua: lua: error: ";
-const std::string kBudgetMessage = "the script ran more than 1000000 instructions in one call";
+const std::string kBudgetMessage = "the script ran for more than 3 ms of processor time in one call";
 const std::string kMemoryMessage = "not enough memory";
+// Filling fresh memory takes processor time too, so a hoard within one call meets whichever limit
+// comes first on the machine at hand.
+const std::string kEitherLimit = "(" + kMemoryMessage + "|.*" + kBudgetMessage + ")";
 
 // Loops that never end on their own; the second catches every error it can.
 const char* const kEndlessLoops[] = {"while true do end", "while true do pcall(function() while true do end end) end"};
@@ -179,13 +184,13 @@ struct RunawayCase {
     std::string message;  // a regular expression
 };
 
-// The endless loops stopped on `line` of the script, and the hoarding loop.
+// The endless loops stopped on `line` of the script, and the hoarding loop stopped by either limit.
 std::vector<RunawayCase> runawayCases(int line) {
     std::vector<RunawayCase> cases;
     for (const char* loop : kEndlessLoops) {
         cases.push_back({loop, ".*enemy_control\\.lua:" + std::to_string(line) + ": " + kBudgetMessage});
     }
-    cases.push_back({kHoardingLoop, kMemoryMessage});
+    cases.push_back({kHoardingLoop, kEitherLimit});
     return cases;
 }
 
@@ -195,8 +200,8 @@ TEST(EnemyController, RunawayTopLevelIsALoadErrorAndItsMemoryIsGivenBack) {
     std::vector<RunawayCase> cases = runawayCases(3);
     cases.push_back({"big = string.rep('x', 1 << 30)", kMemoryMessage});
     cases.push_back({"local function deeper(n) return deeper(n + 1) + 1 end\ndeeper(1)",
-                     "(not enough memory|.*stack overflow.*)"});
-    cases.push_back({"local function deeper(s) return deeper(s .. 'step') .. s end\ndeeper('')", kMemoryMessage});
+                     "(" + kEitherLimit + "|.*stack overflow.*)"});
+    cases.push_back({"local function deeper(s) return deeper(s .. 'step') .. s end\ndeeper('')", kEitherLimit});
     for (const auto& c : cases) {
         ScriptFolder folder("function Update_enemy() set_enemy_position(1, 1) end\nhoard = {}\n" + c.code);
         testing::internal::CaptureStderr();
@@ -236,6 +241,7 @@ TEST(EnemyController, RunawayUpdateIsReportedAndTheNextUpdateRunsAgain) {
         EnemyController controller(0, 0);
         testing::internal::CaptureStderr();
         for (int frame = 0; frame < 3; ++frame) {
+            const LuaBudgetScope frameBudget;  // as the frame loop has it
             controller.update(0.016f, 0, 0);
             EXPECT_LE(controller.lua.memoryInUseBytes(), kLuaMemoryLimitBytes);
         }
@@ -248,15 +254,39 @@ TEST(EnemyController, RunawayUpdateIsReportedAndTheNextUpdateRunsAgain) {
     }
 }
 
-// Every call has the whole budget: work that takes most of it passes call after call.
-TEST(EnemyController, EachCallHasTheWholeInstructionBudget) {
-    ScriptFolder folder("local function work() for i = 1, 600000 do end end\n"
-                        "work()\n"
-                        "function Init_enemy() work() end\n"
-                        "function Update_enemy() work(); set_enemy_position(1, 1) end");
-    testing::internal::CaptureStderr();
+// A script that keeps a little more every frame, each update well within its time, meets the memory
+// limit: from then on every update is an error line, the state stays within its limit, and an update
+// that keeps nothing more still runs.
+TEST(EnemyController, UpdateThatHoardsFrameByFrameMeetsTheMemoryLimit) {
+    ScriptFolder folder("hoard = {}\n"
+                        "function Update_enemy(dt)\n"
+                        "  if dt > 0 then hoard[#hoard + 1] = string.rep(' ', 32768) .. #hoard end\n"
+                        "  set_enemy_position(1, 2)\n"
+                        "end");
     EnemyController controller(0, 0);
-    for (int frame = 0; frame < 3; ++frame) {
+    testing::internal::CaptureStderr();
+    const int framesToTheLimit = static_cast<int>(kLuaMemoryLimitBytes / 32768);
+    for (int frame = 0; frame < framesToTheLimit + 3; ++frame) {
+        const LuaBudgetScope frameBudget;
+        controller.update(0.016f, 0, 0);
+        ASSERT_LE(controller.lua.memoryInUseBytes(), kLuaMemoryLimitBytes);
+    }
+    EXPECT_THAT(testing::internal::GetCapturedStderr(),
+                MatchesRegex("(Enemy Lua Update Error: lua: error: not enough memory\n){3,}"));
+    controller.update(0.0f, 0, 0);
+    EXPECT_FLOAT_EQ(controller.velocityX, 1.0f);
+}
+
+// Every update has the whole budget: work that takes most of it passes frame after frame, also when
+// one scope holds them all.
+TEST(EnemyController, EachUpdateHasTheWholeProcessorTimeBudget) {
+    const std::string mostOfABudget = std::to_string(kLuaProcessorMillisecondsPerCall * 2.0 / 3);
+    ScriptFolder folder("function Update_enemy() spend(" + mostOfABudget + "); set_enemy_position(1, 1) end");
+    EnemyController controller(0, 0);
+    setLuaHostFunction(controller.lua.get(), "spend", spendProcessorTime, nullptr);
+    testing::internal::CaptureStderr();
+    const LuaBudgetScope frames;
+    for (int frame = 0; frame < 5; ++frame) {
         controller.update(0.016f, 0, 0);
     }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");

@@ -166,7 +166,7 @@ TEST_F(LuaBinding, LoadersInsideTheScriptAcceptTextOnly) {
     EXPECT_EQ(global("textFile"), "10");
 }
 
-// No finalizer can be set, so none can run endlessly inside the collector, where no budget applies.
+// No finalizer can be set, so none can run endlessly inside the collector, where no hook stops it.
 TEST_F(LuaBinding, FinalizersAreRefused) {
     run("endless = {__gc = function() while true do end end}\n"
         "refused, refusal = pcall(setmetatable, {}, endless)\n"
