@@ -61,7 +61,7 @@ void countTick(int, siginfo_t* info, void*) {
     throw LuaError(std::string("cannot limit the script's processor time: ") + step + ": " + std::strerror(errno));
 }
 
-// A real-time signal that nothing else in the process uses.
+// A real-time signal of its own: each of the standard signals already means something else.
 int tickSignal() { return SIGRTMIN; }
 
 void installTickHandler() {
