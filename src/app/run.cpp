@@ -15,9 +15,11 @@
 
 #include <GLFW/glfw3.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 void applyRendererSettings(const RendererSettings& renderer) {
@@ -31,10 +33,20 @@ void applyRendererSettings(const RendererSettings& renderer) {
 namespace {
 constexpr float kRadiansPerDegree = 0.017453292f;
 
+// Benchmarks compare the game with drawing everything; an environment variable keeps that switch out of
+// the options a player sees.
+SceneOptimisations sceneOptimisationsFromEnvironment() {
+    const char* drawEverything = std::getenv("FENNICK_DRAW_EVERYTHING");
+    const bool optimised = drawEverything == nullptr || std::string(drawEverything) != "1";
+    return SceneOptimisations{optimised, optimised};
+}
+
 FrameRenderingSetup makeFrameRenderingSetup(const RenderResources& resources, const Settings& settings,
-                                            const RunOptions& options, const VulkanContext& vulkan) {
+                                            const RunOptions& options, const VulkanContext& vulkan,
+                                            const SceneOptimisations& optimisations) {
     FrameRenderingSetup setup;
     setup.resources = &resources;
+    setup.cullToView = optimisations.cullToView;
     setup.camera.fieldOfViewRadians = settings.camera.fovDegrees * kRadiansPerDegree;
     setup.camera.aspectRatio = settings.camera.aspectRatio;
     setup.camera.nearDistance = settings.camera.nearDistance;
@@ -91,12 +103,14 @@ void runGame(const RunOptions& options) {
     RenderResources resources = createRenderResources(vulkan.device, vulkan.queue, vulkan.queueFamilyIndex);
 
     // Stage 10: game world, which installs the game's key callback
-    createGameWorld(window, enemyControllers, resources);
+    const SceneOptimisations optimisations = sceneOptimisationsFromEnvironment();
+    createGameWorld(window, enemyControllers, resources,
+                    options.seed ? placementSeedsFrom(*options.seed) : randomPlacementSeeds(), optimisations);
 
     // Stage 11: pipeline hot reloading on F5
     kstEnablePipelineHotReloading(window, GLFW_KEY_F5, 0);
 
-    configureFrameRendering(makeFrameRenderingSetup(resources, settings, options, vulkan));
+    configureFrameRendering(makeFrameRenderingSetup(resources, settings, options, vulkan, optimisations));
     writeStartingInstanceBlocks();
 
     // Stage 12: frame loop

@@ -29,6 +29,17 @@ std::optional<std::int64_t> positiveCount(const std::string& text) {
     }
     return value;
 }
+
+// Plain decimal digits that fit 32 bits, 0 included.
+std::optional<std::uint32_t> seedValue(const std::string& text) {
+    std::uint32_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end) {
+        return std::nullopt;
+    }
+    return value;
+}
 }  // namespace
 
 CommandLineResult parseCommandLine(const std::vector<std::string>& arguments) {
@@ -70,6 +81,12 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& arguments) {
                 return rejected("--frames= needs a whole number of at least 1, not '" + *frames + "'");
             }
             options.maxFrames = *count;
+        } else if (const auto seedText = valueOf(argument, "--seed")) {
+            const auto seed = seedValue(*seedText);
+            if (!seed) {
+                return rejected("--seed= needs a whole number from 0 to 4294967295, not '" + *seedText + "'");
+            }
+            options.seed = *seed;
         } else {
             return rejected("unknown option '" + argument + "'");
         }
@@ -89,6 +106,7 @@ std::string usageText(std::string_view programName) {
         "  --renderer-settings=PATH   read the renderer settings from PATH instead of "
         "assets/settings/renderer_standard.ini\n"
         "  --frames=N                 quit after N frames and print frame-time statistics\n"
+        "  --seed=N                   place the tacklers and power-ups from N, the same way in every run\n"
         "  --help                     print this text and quit\n"
         "  --version                  print the version and quit\n";
     return text;

@@ -1,6 +1,7 @@
 #pragma once
 // What one run of the game was asked to do, filled from the command line.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@ struct RunOptions {
     std::string cameraSettingsPath;
     std::string rendererSettingsPath;
     std::int64_t maxFrames = 0;  // leave the frame loop after this many frames; 0 runs until the window closes
+    std::optional<std::uint32_t> seed;  // places tacklers and power-ups the same in every run; else at random
 };
 
 enum class CommandLineAction { Run, ShowHelp, ShowVersion, Reject };
