@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
 #include <algorithm>
@@ -53,11 +54,27 @@ void checkShape(const GeometryData& mesh) {
     }
 }
 
-float longestEdge(const GeometryData& mesh, std::size_t firstIndex) {
+// Whether the triangle's longest edge is shorter than smallestEdge. The largest coordinate difference
+// settles nearly every triangle without squaring: the leaf tips' coordinates are so small that their
+// squares fall into the slow denormal range.
+bool isShorterThan(const GeometryData& mesh, std::size_t firstIndex, float smallestEdge) {
     const glm::vec3& a = mesh.positions[mesh.indices[firstIndex]];
     const glm::vec3& b = mesh.positions[mesh.indices[firstIndex + 1]];
     const glm::vec3& c = mesh.positions[mesh.indices[firstIndex + 2]];
-    return std::max({glm::distance(a, b), glm::distance(b, c), glm::distance(c, a)});
+    const glm::vec3 ab = b - a;
+    const glm::vec3 bc = c - b;
+    const glm::vec3 ca = a - c;
+    const glm::vec3 spread = glm::max(glm::abs(ab), glm::max(glm::abs(bc), glm::abs(ca)));
+    const float largestDifference = std::max({spread.x, spread.y, spread.z});
+    if (largestDifference >= smallestEdge) {
+        return false;
+    }
+    // An edge no longer than sqrt(3) / 2 of the bound along its axes is shorter than the bound.
+    if (largestDifference < smallestEdge * 0.5f) {
+        return true;
+    }
+    const float longestSquared = std::max({glm::dot(ab, ab), glm::dot(bc, bc), glm::dot(ca, ca)});
+    return longestSquared < smallestEdge * smallestEdge;
 }
 
 VertexBits bitsOf(const GeometryData& mesh, std::size_t vertex) {
@@ -95,7 +112,7 @@ GeometryData compactGeometry(const GeometryData& mesh, float smallestEdge) {
     std::vector<std::uint32_t> keptIndices;
     std::vector<bool> used(mesh.positions.size(), false);
     for (std::size_t first = 0; first < mesh.indices.size(); first += 3) {
-        if (longestEdge(mesh, first) < smallestEdge) {
+        if (isShorterThan(mesh, first, smallestEdge)) {
             continue;
         }
         for (std::size_t corner = first; corner < first + 3; ++corner) {

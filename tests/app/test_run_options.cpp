@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -15,6 +17,17 @@ TEST(ParseCommandLine, NoArgumentsKeepTheDefaults) {
     EXPECT_FALSE(result.options.overrideRendererSettings);
     EXPECT_FALSE(result.options.hasScreenshotName);
     EXPECT_EQ(result.options.maxFrames, 0);
+    EXPECT_FALSE(result.options.seed.has_value());
+}
+
+TEST(ParseCommandLine, SeedTakesEveryThirtyTwoBitNumber) {
+    for (const auto& [argument, seed] : {std::pair<const char*, std::uint32_t>{"--seed=0", 0u},
+                                         {"--seed=2024", 2024u},
+                                         {"--seed=4294967295", 4294967295u}}) {
+        const CommandLineResult result = parseCommandLine({argument});
+        ASSERT_EQ(result.action, CommandLineAction::Run) << argument << ": " << result.error;
+        EXPECT_EQ(result.options.seed, seed) << argument;
+    }
 }
 
 TEST(ParseCommandLine, OptionsFillTheirFields) {
@@ -61,6 +74,13 @@ TEST(ParseCommandLine, BadArgumentsAreRejected) {
         {"--camera-settings"},
         {"--renderer-settings="},
         {"--frames=5", "extra"},
+        {"--seed"},
+        {"--seed="},
+        {"--seed=-1"},
+        {"--seed=+1"},
+        {"--seed=4294967296"},
+        {"--seed=12x"},
+        {"--seed= 3"},
     };
     for (const auto& arguments : rejectedLines) {
         const CommandLineResult result = parseCommandLine(arguments);
@@ -73,7 +93,7 @@ TEST(UsageText, NamesTheProgramAndEveryOption) {
     const std::string usage = usageText("./fennick");
     EXPECT_THAT(usage, testing::StartsWith("Usage: ./fennick [options]\n"));
     for (const char* option : {"--screenshot", "--screenshot=NAME", "--camera-settings=PATH", "--renderer-settings=PATH",
-                               "--frames=N", "--help", "--version"}) {
+                               "--frames=N", "--seed=N", "--help", "--version"}) {
         EXPECT_THAT(usage, testing::HasSubstr(option));
     }
 }

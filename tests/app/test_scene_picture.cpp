@@ -2,6 +2,8 @@
 // full, pixel for pixel, wherever the runner stands. Both are drawn on lavapipe with the validation layer.
 #include "running_scene.h"
 
+#include "app/bootstrapped_window.h"
+
 #include "game/render_switches.h"
 #include "game/scene_drawables.h"
 
@@ -67,8 +69,11 @@ TEST(ScenePicture, CompactedAndCulledSceneIsTheFullSceneAtEveryViewPixelForPixel
     const fs::path folder = pattern;
     std::uint32_t fullTreeIndices = 0;
     std::uint32_t compactedTreeIndices = 0;
+    testing::internal::CaptureStdout();
     drawEveryView(folder, "full", SceneOptimisations{false, false}, fullTreeIndices);
     drawEveryView(folder, "optimised", SceneOptimisations{}, compactedTreeIndices);
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(hasValidationMessage(output)) << output;
     EXPECT_LT(compactedTreeIndices * 10, fullTreeIndices) << "the tree was not compacted";
 
     for (const View& view : kViews) {
