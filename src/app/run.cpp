@@ -40,6 +40,7 @@ SceneOptimisations sceneOptimisationsFromEnvironment() {
     const bool optimised = drawEverything == nullptr || std::string(drawEverything) != "1";
     return SceneOptimisations{optimised, optimised};
 }
+}  // namespace
 
 FrameRenderingSetup makeFrameRenderingSetup(const RenderResources& resources, const Settings& settings,
                                             const RunOptions& options, const VulkanContext& vulkan,
@@ -63,7 +64,26 @@ FrameRenderingSetup makeFrameRenderingSetup(const RenderResources& resources, co
     screenshot.queueFamilyIndex = vulkan.queueFamilyIndex;
     return setup;
 }
-}  // namespace
+
+void destroyGameWorldAndRenderResources(VulkanContext& vulkan, RenderResources& resources) {
+    // Shutdown 2: game objects
+    destroyGameObjects();
+
+    // Shutdown 3: physics world
+    destroyPhysicsWorld();
+
+    // Shutdown 4: depth image
+    destroyDepthImage(vulkan);
+
+    // Shutdown 5-11: descriptor layout and pool, uniform buffers, meshes, sampler, lights, textures, pipelines
+    destroyDescriptorLayoutAndPool(resources);
+    destroySceneUniformBuffers();
+    destroyBannerUniformBuffers();
+    destroySceneMeshes();
+    destroyBannerMeshes();
+    destroySamplerLightsTexturesAndPipelines(resources);
+    configureFrameRendering(FrameRenderingSetup{});
+}
 
 void runGame(const RunOptions& options) {
     // Declared first so that the tackler controllers and their Lua states go last, after glfwTerminate.
@@ -123,23 +143,8 @@ void runGame(const RunOptions& options) {
     // Shutdown 1: wait for the device
     vkDeviceWaitIdle(vulkan.device);
 
-    // Shutdown 2: game objects
-    destroyGameObjects();
-
-    // Shutdown 3: physics world
-    destroyPhysicsWorld();
-
-    // Shutdown 4: depth image
-    destroyDepthImage(vulkan);
-
-    // Shutdown 5-11: descriptor layout and pool, uniform buffers, meshes, sampler, lights, textures, pipelines
-    destroyDescriptorLayoutAndPool(resources);
-    destroySceneUniformBuffers();
-    destroyBannerUniformBuffers();
-    destroySceneMeshes();
-    destroyBannerMeshes();
-    destroySamplerLightsTexturesAndPipelines(resources);
-    configureFrameRendering(FrameRenderingSetup{});
+    // Shutdown 2-11: game objects, physics world, depth image, render resources
+    destroyGameWorldAndRenderResources(vulkan, resources);
 
     // Shutdown 12-13: framework, swapchain, device, surface, instance
     kstDestroyFramework();

@@ -1,7 +1,7 @@
 #include "running_scene.h"
 
+#include "app/run.h"
 #include "core/pseudo_random.h"
-#include "game/banners.h"
 #include "game/frame_rendering.h"
 #include "game/game_state.h"
 #include "game/game_world.h"
@@ -42,16 +42,7 @@ RunningScene::RunningScene(std::uint32_t width, std::uint32_t height, std::uint3
 
 RunningScene::~RunningScene() {
     vkDeviceWaitIdle(vulkan.device);
-    destroyGameObjects();
-    destroyPhysicsWorld();
-    destroyDepthImage(vulkan);
-    destroyDescriptorLayoutAndPool(resources);
-    destroySceneUniformBuffers();
-    destroyBannerUniformBuffers();
-    destroySceneMeshes();
-    destroyBannerMeshes();
-    destroySamplerLightsTexturesAndPipelines(resources);
-    configureFrameRendering(FrameRenderingSetup{});
+    destroyGameWorldAndRenderResources(vulkan, resources);
     kstDestroyFramework();
     destroyVulkanContext(vulkan);
     glfwDestroyWindow(window);
@@ -61,20 +52,15 @@ RunningScene::~RunningScene() {
 
 void RunningScene::drawFrame(glm::vec3 runnerPosition, std::int64_t elapsedMilliseconds,
                              const std::string& screenshotBaseName) {
-    FrameRenderingSetup setup;
-    setup.resources = &resources;
-    setup.cullToView = optimisations.cullToView;
-    ScreenshotTarget& screenshot = setup.screenshot;
-    screenshot.enabled = !screenshotBaseName.empty();
-    screenshot.baseName = screenshotBaseName;
-    screenshot.swapchainImages = vulkan.swapchainImages;
-    screenshot.extent = vulkan.swapchainExtent;
-    screenshot.format = vulkan.surfaceFormat.format;
-    screenshot.device = vulkan.device;
-    screenshot.physicalDevice = vulkan.physicalDevice;
-    screenshot.queue = vulkan.queue;
-    screenshot.queueFamilyIndex = vulkan.queueFamilyIndex;
-    configureFrameRendering(std::move(setup));
+    RunOptions options;
+    options.takeScreenshot = !screenshotBaseName.empty();
+    options.hasScreenshotName = options.takeScreenshot;
+    options.screenshotName = screenshotBaseName;
+    // The default settings: the 60 degree camera with near 0.1 and far 100 that the game ships with.
+    Settings settings;
+    settings.camera.aspectRatio =
+        static_cast<float>(vulkan.swapchainExtent.width) / static_cast<float>(vulkan.swapchainExtent.height);
+    configureFrameRendering(makeFrameRenderingSetup(resources, settings, options, vulkan, optimisations));
     playerPosition = runnerPosition;
     renderFrame(elapsedMilliseconds);
     if (screenshotFailed()) {
