@@ -25,9 +25,11 @@ struct FrameRenderingState {
     bool configured = false;
     bool screenshotFailed = false;
     ObjectUniforms frameUniforms{};
-    // Where each tackler and power-up stands in its block as last written; empty until the first write.
-    std::array<std::optional<BoundingSphere>, kTacklerCount> tacklerSpheres{};
-    std::array<std::optional<BoundingSphere>, kPowerUpCount> powerUpSpheres{};
+    // This frame's view when draws outside it are skipped, and for each tackler and power-up whether the
+    // block last written (with that frame's camera) puts it wholly outside; false until the first write.
+    std::optional<ViewFrustum> view;
+    std::array<bool, kTacklerCount> tacklerOutsideView{};
+    std::array<bool, kPowerUpCount> powerUpOutsideView{};
 };
 FrameRenderingState frameRendering;
 
@@ -46,9 +48,9 @@ BoundingSphere animatedPowerUpSphere(const BoundingSphere& bounds, const glm::ma
     return sphere;
 }
 
-// A draw is skipped only when culling is on and its sphere, once known, lies wholly outside the view.
-bool mayBeSeen(const std::optional<ViewFrustum>& view, const std::optional<BoundingSphere>& sphere) {
-    return !view || !sphere || !isOutsideFrustum(*view, *sphere);
+// Only when draws outside the view are skipped can a sphere be found outside it.
+bool isOutsideThisView(const BoundingSphere& sphere) {
+    return frameRendering.view && isOutsideFrustum(*frameRendering.view, sphere);
 }
 
 // Writes one object's fields into the working block and copies the whole block into its buffer.
@@ -79,6 +81,9 @@ void writeSceneBlocks(std::int64_t elapsedMilliseconds, bool allInstances) {
     const MxtFollowView view = mxtComputeFollowView(playerPosition, projection);
     block.viewProjectionMatrix = view.viewProjection;
     block.cameraPosition = glm::vec4(view.eye, 1.0f);
+    if (frameRendering.setup.cullToView) {
+        frameRendering.view = viewFrustumOf(view.viewProjection);
+    }
 
     const glm::vec4 white(1.0f);
     writeObjectBlock(scene.faceMask.uniformBuffer, white,
@@ -92,13 +97,13 @@ void writeSceneBlocks(std::int64_t elapsedMilliseconds, bool allInstances) {
         const glm::vec3 position = gameObjects[kFirstTacklerIndex + i]->position;
         const glm::mat4 model = translateBy(position) * rotateAboutY(kPi);
         writeObjectBlock(scene.tacklerUniformBuffers[i], white, model, 0);
-        frameRendering.tacklerSpheres[i] = transformSphere(scene.tacklerBounds, model);
+        frameRendering.tacklerOutsideView[i] = isOutsideThisView(transformSphere(scene.tacklerBounds, model));
     }
     for (std::size_t k = 0; k < kPowerUpCount && (allInstances || static_cast<float>(k) < elapsed / 100.0f); ++k) {
         const glm::vec3 position = gameObjects[kFirstPowerUpIndex + k]->position + glm::vec3(0.0f, 1.0f, 0.0f);
         const glm::mat4 model = translateBy(position) * scaleBy(0.2f) * rotateAboutY(kPi);
         writeObjectBlock(scene.powerUpUniformBuffers[k], glm::vec4(1.0f, 1.0f, 0.0f, 1.0f), model, 1);
-        frameRendering.powerUpSpheres[k] = animatedPowerUpSphere(scene.powerUpBounds, model);
+        frameRendering.powerUpOutsideView[k] = isOutsideThisView(animatedPowerUpSphere(scene.powerUpBounds, model));
     }
 }
 
@@ -115,29 +120,25 @@ void writeTreeBlock(VkBuffer buffer, glm::vec3 position) {
 
 void recordSceneDraws(const RenderResources& resources) {
     const SceneDrawables& scene = sceneDrawables;
-    std::optional<ViewFrustum> view;
-    if (frameRendering.setup.cullToView) {
-        view = viewFrustumOf(frameRendering.frameUniforms.viewProjectionMatrix);
-    }
     const int entry = pipelineTableIndex(wireframeMode, cullModeIndex);
     const VkPipeline texturePipeline = resources.texturePipelines[entry];
     const VkPipeline powerupPipeline = resources.powerupPipelines[entry];
 
     drawHud(resources, wireframeMode, cullModeIndex);
     for (std::size_t i = 0; i < kTacklerCount; ++i) {
-        if (mayBeSeen(view, frameRendering.tacklerSpheres[i])) {
+        if (!frameRendering.tacklerOutsideView[i]) {
             drawMesh(texturePipeline, scene.tacklerMesh, scene.tacklerDescriptorSets[i], 1);
         }
     }
     for (std::size_t k = 0; k < kPowerUpCount; ++k) {
         if (collectedPowerUps.count(gameObjects[kFirstPowerUpIndex + k]->id) == 0 &&
-            mayBeSeen(view, frameRendering.powerUpSpheres[k])) {
+            !frameRendering.powerUpOutsideView[k]) {
             drawMesh(powerupPipeline, scene.powerUpMesh, scene.powerUpDescriptorSets[k], 1);
         }
     }
     for (std::size_t j = 0; j < scene.treePositions.size(); ++j) {
         writeTreeBlock(scene.treeUniformBuffers[j], scene.treePositions[j]);
-        if (mayBeSeen(view, transformSphere(scene.treeBounds, translateBy(scene.treePositions[j])))) {
+        if (!isOutsideThisView(transformSphere(scene.treeBounds, translateBy(scene.treePositions[j])))) {
             drawMesh(texturePipeline, scene.treeMesh, scene.treeDescriptorSets[j], 1);
         }
     }
