@@ -1,5 +1,6 @@
 // The scene drawn with the tree compacted and draws outside the view skipped must be the scene drawn in
-// full, pixel for pixel, wherever the runner stands. Both are drawn on lavapipe with the validation layer.
+// full, pixel for pixel, wherever the runner stands, with normals shown and in wireframe. Both are drawn on
+// lavapipe with the validation layer.
 #include "running_scene.h"
 
 #include "app/bootstrapped_window.h"
@@ -28,6 +29,7 @@ struct View {
     const char* name;
     glm::vec3 runner;
     bool normalsShown;
+    bool wireframe = false;
 };
 
 const std::vector<View> kViews = {
@@ -35,6 +37,7 @@ const std::vector<View> kViews = {
     {"left_edge", {-20.0f, 0.0f, 0.0f}, false},    {"right_edge", {20.0f, 0.0f, 0.0f}, false},
     {"left_middle", {-20.0f, 0.0f, -45.0f}, false}, {"right_middle", {20.0f, 0.0f, -45.0f}, false},
     {"start_line_normals", {0.0f, 0.0f, 0.0f}, true}, {"middle_normals", {0.0f, 0.0f, -45.0f}, true},
+    {"right_edge_wireframe", {20.0f, 0.0f, 0.0f}, false, true},
 };
 
 std::string fileBytes(const fs::path& path) {
@@ -49,6 +52,7 @@ void drawEveryView(const fs::path& folder, const std::string& prefix, SceneOptim
     treeIndexCount = sceneDrawables.treeMesh.indicesCount;
     for (const View& view : kViews) {
         showNormals = view.normalsShown;
+        wireframeMode = view.wireframe ? 1 : 0;
         scene.drawFrame(view.runner, kElapsedMilliseconds, (folder / (prefix + "_" + view.name)).string());
     }
 }
