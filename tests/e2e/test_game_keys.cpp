@@ -205,14 +205,20 @@ TEST(GameKeys, HoldingWMovesTheRunnerAndTheCameraFollows) {
     ASSERT_TRUE(before.known);
 
     ASSERT_TRUE(game.keyDown("w"));
-    ASSERT_TRUE(session.waitForFrames(3));
+    // The distance a frame covers shrinks with the frame time, so W is held for a distance, not a frame count.
+    for (int frame = 0; frame < 300 && lastRunnerPosition(game.outputLines()).z > before.z - 2.5f; ++frame) {
+        ASSERT_TRUE(session.waitForFrames(1));
+    }
     ASSERT_TRUE(game.keyUp("w"));
     ASSERT_TRUE(session.waitForFrames(3));
     const RunnerPosition after = lastRunnerPosition(game.outputLines());
     EXPECT_LT(after.z, before.z - 1.0f) << "the runner did not run towards the end zone";
     EXPECT_NEAR(after.x, before.x, 1.0f);
     Picture seen;
-    EXPECT_TRUE(game.waitForPictureUnlike(start, kChangedPictureShare, kPictureTimeout, seen))
+    // A few units along the field move its lines and grow the tacklers: 10 to 17 % of the pixels, where a
+    // still scene changes fewer than kSamePictureShare.
+    constexpr double kFollowedPictureShare = 0.05;
+    EXPECT_TRUE(game.waitForPictureUnlike(start, kFollowedPictureShare, kPictureTimeout, seen))
         << "share of changed pixels: " << differingPixelShare(start, seen);
     expectCleanEscape(game);
 }
