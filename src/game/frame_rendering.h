@@ -31,6 +31,7 @@ struct FrameRenderingSetup {
     const RenderResources* resources = nullptr;
     FrameCamera camera;
     ScreenshotTarget screenshot;
+    bool cullToView = true;  // skip the tacklers, power-ups and trees wholly outside this frame's view
 };
 
 // Start-up hands the render resources, camera and screenshot target over before the first frame.
