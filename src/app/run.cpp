@@ -16,9 +16,11 @@
 
 #include <GLFW/glfw3.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 void applyRendererSettings(const RendererSettings& renderer) {
@@ -32,10 +34,21 @@ void applyRendererSettings(const RendererSettings& renderer) {
 namespace {
 constexpr float kRadiansPerDegree = 0.017453292f;
 
+// Benchmarks compare the game with drawing everything; an environment variable keeps that switch out of
+// the options a player sees.
+SceneOptimisations sceneOptimisationsFromEnvironment() {
+    const char* drawEverything = std::getenv("FENNICK_DRAW_EVERYTHING");
+    const bool optimised = drawEverything == nullptr || std::string(drawEverything) != "1";
+    return SceneOptimisations{optimised, optimised};
+}
+}  // namespace
+
 FrameRenderingSetup makeFrameRenderingSetup(const RenderResources& resources, const Settings& settings,
-                                            const RunOptions& options, VulkanContext& vulkan, GLFWwindow* window) {
+                                            const RunOptions& options, VulkanContext& vulkan, GLFWwindow* window,
+                                            const SceneOptimisations& optimisations) {
     FrameRenderingSetup setup;
     setup.resources = &resources;
+    setup.cullToView = optimisations.cullToView;
     setup.camera.fieldOfViewRadians = settings.camera.fovDegrees * kRadiansPerDegree;
     // The swapchain's own size, which a full-screen window takes from the screen rather than the settings.
     setup.camera.aspectRatio =
@@ -57,7 +70,26 @@ FrameRenderingSetup makeFrameRenderingSetup(const RenderResources& resources, co
     };
     return setup;
 }
-}  // namespace
+
+void destroyGameWorldAndRenderResources(VulkanContext& vulkan, RenderResources& resources) {
+    // Shutdown 2: game objects
+    destroyGameObjects();
+
+    // Shutdown 3: physics world
+    destroyPhysicsWorld();
+
+    // Shutdown 4: depth image
+    destroyDepthImage(vulkan);
+
+    // Shutdown 5-11: descriptor layout and pool, uniform buffers, meshes, sampler, lights, textures, pipelines
+    destroyDescriptorLayoutAndPool(resources);
+    destroySceneUniformBuffers();
+    destroyBannerUniformBuffers();
+    destroySceneMeshes();
+    destroyBannerMeshes();
+    destroySamplerLightsTexturesAndPipelines(resources);
+    configureFrameRendering(FrameRenderingSetup{});
+}
 
 void runGame(const RunOptions& options) {
     // Declared first so that the tackler controllers and their Lua states go last, after glfwTerminate.
@@ -100,12 +132,14 @@ void runGame(const RunOptions& options) {
         mxtWithoutFormats(mxtDeviceFormatQuery(vulkan.physicalDevice), options.unsupportedFormats));
 
     // Stage 10: game world, which installs the game's key callback
-    createGameWorld(window, enemyControllers, resources);
+    const SceneOptimisations optimisations = sceneOptimisationsFromEnvironment();
+    createGameWorld(window, enemyControllers, resources,
+                    options.seed ? placementSeedsFrom(*options.seed) : randomPlacementSeeds(), optimisations);
 
     // Stage 11: pipeline hot reloading on F5
     kstEnablePipelineHotReloading(window, GLFW_KEY_F5, 0);
 
-    configureFrameRendering(makeFrameRenderingSetup(resources, settings, options, vulkan, window));
+    configureFrameRendering(makeFrameRenderingSetup(resources, settings, options, vulkan, window, optimisations));
     writeStartingInstanceBlocks();
 
     // Stage 12: frame loop
@@ -118,23 +152,8 @@ void runGame(const RunOptions& options) {
     // Shutdown 1: wait for the device
     vkDeviceWaitIdle(vulkan.device);
 
-    // Shutdown 2: game objects
-    destroyGameObjects();
-
-    // Shutdown 3: physics world
-    destroyPhysicsWorld();
-
-    // Shutdown 4: depth image
-    destroyDepthImage(vulkan);
-
-    // Shutdown 5-11: descriptor layout and pool, uniform buffers, meshes, sampler, lights, textures, pipelines
-    destroyDescriptorLayoutAndPool(resources);
-    destroySceneUniformBuffers();
-    destroyBannerUniformBuffers();
-    destroySceneMeshes();
-    destroyBannerMeshes();
-    destroySamplerLightsTexturesAndPipelines(resources);
-    configureFrameRendering(FrameRenderingSetup{});
+    // Shutdown 2-11: game objects, physics world, depth image, render resources
+    destroyGameWorldAndRenderResources(vulkan, resources);
 
     // Shutdown 12-13: framework, swapchain, device, surface, instance
     kstDestroyFramework();

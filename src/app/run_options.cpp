@@ -119,6 +119,14 @@ constexpr OptionSpec kOptions[] = {
                             "one of the formats the game chooses from is needed");
          }
      }},
+    {"seed", required_argument, 0, "--seed=N", "place the tacklers and power-ups from N, the same way in every run",
+     [](CommandLineResult& result, const char* text) {
+         if (const auto seed = wholeNumber<std::uint32_t>(text, 0)) {
+             result.options.seed = *seed;
+         } else {
+             rejectArgument(result, "seed", text, "a whole number from 0 to 4294967295 is needed");
+         }
+     }},
     {"help", no_argument, 'h', "-h, --help", "print this text and quit",
      [](CommandLineResult& result, const char*) { result.action = CommandLineAction::ShowHelp; }},
     {"version", no_argument, 0, "--version", "print the version and quit",

@@ -3,6 +3,7 @@
 
 // What one run of the game was asked to do, filled from the command line.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,7 @@ struct RunOptions {
     std::string windowSettingsPath;
     // Formats the format choices treat as unsupported, as on a GPU without them; empty in a normal run.
     std::vector<VkFormat> unsupportedFormats;
+    std::optional<std::uint32_t> seed;  // places tacklers and power-ups the same in every run; else at random
 };
 
 enum class CommandLineAction { Run, ShowHelp, ShowVersion, Reject };

@@ -1,5 +1,6 @@
 #include "game/frame_loop.h"
 
+#include "enemy/lua_budget.h"
 #include "game/frame_rendering.h"
 #include "game/game_objects.h"
 #include "game/game_state.h"
@@ -58,6 +59,7 @@ void advancePhysics(float deltaSeconds) {
 
 void updateTacklers(float deltaSeconds, glm::vec3 runnerPosition,
                     std::vector<std::unique_ptr<EnemyController>>& enemyControllers) {
+    const LuaBudgetScope scriptBudget;  // armed once for all the updates of the frame
     for (std::size_t i = 0; i < enemyControllers.size() && kFirstTacklerIndex + i < gameObjects.size(); ++i) {
         btRigidBody* body = gameObjects[kFirstTacklerIndex + i]->rigidBody;
         EnemyController& controller = *enemyControllers[i];

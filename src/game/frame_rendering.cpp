@@ -8,13 +8,16 @@
 #include "game/scene_drawables.h"
 #include "scene/draw_mesh.h"
 #include "scene/object_uniforms.h"
+#include "scene/view_frustum.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <kestrel.h>
 #include <mxt.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <optional>
 
 namespace {
 struct FrameRenderingState {
@@ -23,6 +26,11 @@ struct FrameRenderingState {
     bool screenshotFailed = false;
     bool swapchainRecreationRequested = false;
     ObjectUniforms frameUniforms{};
+    // This frame's view when draws outside it are skipped, and for each tackler and power-up whether the
+    // block last written (with that frame's camera) puts it wholly outside; false until the first write.
+    std::optional<ViewFrustum> view;
+    std::array<bool, kTacklerCount> tacklerOutsideView{};
+    std::array<bool, kPowerUpCount> powerUpOutsideView{};
 };
 FrameRenderingState frameRendering;
 
@@ -31,6 +39,20 @@ constexpr float kPi = 3.1415927f;
 glm::mat4 rotateAboutY(float radians) { return glm::rotate(glm::mat4(1.0f), radians, glm::vec3(0.0f, 1.0f, 0.0f)); }
 glm::mat4 translateBy(glm::vec3 offset) { return glm::translate(glm::mat4(1.0f), offset); }
 glm::mat4 scaleBy(float factor) { return glm::scale(glm::mat4(1.0f), glm::vec3(factor)); }
+
+// powerup.vert turns the mesh about its own y axis and lifts it by up to bobHeight in the world.
+constexpr float kPowerUpBobHeight = 0.15f;
+
+BoundingSphere animatedPowerUpSphere(const BoundingSphere& bounds, const glm::mat4& model) {
+    BoundingSphere sphere = transformSphere(sphereForAnyTurnAboutY(bounds), model);
+    sphere.radius += kPowerUpBobHeight;
+    return sphere;
+}
+
+// Only when draws outside the view are skipped can a sphere be found outside it.
+bool isOutsideThisView(const BoundingSphere& sphere) {
+    return frameRendering.view && isOutsideFrustum(*frameRendering.view, sphere);
+}
 
 // Writes one object's fields into the working block and copies the whole block into its buffer.
 void writeObjectBlock(VkBuffer buffer, glm::vec4 color, const glm::mat4& model, int shaderFlag) {
@@ -60,6 +82,9 @@ void writeSceneBlocks(std::int64_t elapsedMilliseconds, bool allInstances) {
     const MxtFollowView view = mxtComputeFollowView(playerPosition, projection);
     block.viewProjectionMatrix = view.viewProjection;
     block.cameraPosition = glm::vec4(view.eye, 1.0f);
+    if (frameRendering.setup.cullToView) {
+        frameRendering.view = viewFrustumOf(view.viewProjection);
+    }
 
     const glm::vec4 white(1.0f);
     writeObjectBlock(scene.faceMask.uniformBuffer, white,
@@ -71,12 +96,15 @@ void writeSceneBlocks(std::int64_t elapsedMilliseconds, bool allInstances) {
     // Tackler i is written once more than 10 i ms have passed, power-up k once more than 100 k ms.
     for (std::size_t i = 0; i < kTacklerCount && (allInstances || static_cast<float>(i) < elapsed / 10.0f); ++i) {
         const glm::vec3 position = gameObjects[kFirstTacklerIndex + i]->position;
-        writeObjectBlock(scene.tacklerUniformBuffers[i], white, translateBy(position) * rotateAboutY(kPi), 0);
+        const glm::mat4 model = translateBy(position) * rotateAboutY(kPi);
+        writeObjectBlock(scene.tacklerUniformBuffers[i], white, model, 0);
+        frameRendering.tacklerOutsideView[i] = isOutsideThisView(transformSphere(scene.tacklerBounds, model));
     }
     for (std::size_t k = 0; k < kPowerUpCount && (allInstances || static_cast<float>(k) < elapsed / 100.0f); ++k) {
         const glm::vec3 position = gameObjects[kFirstPowerUpIndex + k]->position + glm::vec3(0.0f, 1.0f, 0.0f);
-        writeObjectBlock(scene.powerUpUniformBuffers[k], glm::vec4(1.0f, 1.0f, 0.0f, 1.0f),
-                         translateBy(position) * scaleBy(0.2f) * rotateAboutY(kPi), 1);
+        const glm::mat4 model = translateBy(position) * scaleBy(0.2f) * rotateAboutY(kPi);
+        writeObjectBlock(scene.powerUpUniformBuffers[k], glm::vec4(1.0f, 1.0f, 0.0f, 1.0f), model, 1);
+        frameRendering.powerUpOutsideView[k] = isOutsideThisView(animatedPowerUpSphere(scene.powerUpBounds, model));
     }
 }
 
@@ -99,16 +127,21 @@ void recordSceneDraws(const RenderResources& resources) {
 
     drawHud(resources, wireframeMode, cullModeIndex);
     for (std::size_t i = 0; i < kTacklerCount; ++i) {
-        drawMesh(texturePipeline, scene.tacklerMesh, scene.tacklerDescriptorSets[i], 1);
+        if (!frameRendering.tacklerOutsideView[i]) {
+            drawMesh(texturePipeline, scene.tacklerMesh, scene.tacklerDescriptorSets[i], 1);
+        }
     }
     for (std::size_t k = 0; k < kPowerUpCount; ++k) {
-        if (collectedPowerUps.count(gameObjects[kFirstPowerUpIndex + k]->id) == 0) {
+        if (collectedPowerUps.count(gameObjects[kFirstPowerUpIndex + k]->id) == 0 &&
+            !frameRendering.powerUpOutsideView[k]) {
             drawMesh(powerupPipeline, scene.powerUpMesh, scene.powerUpDescriptorSets[k], 1);
         }
     }
     for (std::size_t j = 0; j < scene.treePositions.size(); ++j) {
         writeTreeBlock(scene.treeUniformBuffers[j], scene.treePositions[j]);
-        drawMesh(texturePipeline, scene.treeMesh, scene.treeDescriptorSets[j], 1);
+        if (!isOutsideThisView(transformSphere(scene.treeBounds, translateBy(scene.treePositions[j])))) {
+            drawMesh(texturePipeline, scene.treeMesh, scene.treeDescriptorSets[j], 1);
+        }
     }
     drawOutcomeBanners(resources, wireframeMode, cullModeIndex);
     drawMesh(texturePipeline, scene.shortPlaneMesh, scene.shortPlane.descriptorSet, 1);

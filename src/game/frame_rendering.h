@@ -40,6 +40,7 @@ struct FrameRenderingSetup {
     ScreenshotTarget screenshot;
     // Makes a swapchain at the window's current size; without it (tests of the game logic) none is made.
     std::function<RecreatedSwapchain()> recreateSwapchain;
+    bool cullToView = true;  // skip the tacklers, power-ups and trees wholly outside this frame's view
 };
 
 // Start-up hands the render resources, camera and screenshot target over before the first frame.

@@ -5,6 +5,7 @@
 #include "game/game_rules.h"
 #include "game/game_state.h"
 
+#include <array>
 #include <iostream>
 #include <random>
 #include <string>
@@ -139,6 +140,17 @@ PlacementSeeds randomPlacementSeeds() {
     PlacementSeeds seeds;
     seeds.tacklers = device();
     seeds.powerUps = device();
+    return seeds;
+}
+
+PlacementSeeds placementSeedsFrom(std::uint32_t seed) {
+    // The seed sequence's mixing is fixed by the standard, so neighbouring numbers give unrelated seeds.
+    std::seed_seq sequence{seed};
+    std::array<std::uint32_t, 2> values{};
+    sequence.generate(values.begin(), values.end());
+    PlacementSeeds seeds;
+    seeds.tacklers = values[0];
+    seeds.powerUps = values[1];
     return seeds;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 struct GLFWwindow;
+struct SceneOptimisations;
 
 // Created by start-up stage 1, destroyed by shutdown stage 3.
 extern std::unique_ptr<PhysicsWorld> physicsWorld;
@@ -27,15 +28,17 @@ struct PlacementSeeds {
 
 // Two seeds from the system's random device.
 PlacementSeeds randomPlacementSeeds();
+// Two seeds spread from one number, the same for the same number in every run.
+PlacementSeeds placementSeedsFrom(std::uint32_t seed);
 
 // Creates and initialises physicsWorld and installs the collision handler; a failed start is
 // reported with "Failed to initialize physics!" on standard error and leaves the world inert.
 void createPhysicsWorld();
 
-// Builds the scene drawables, the ground, the key callback, then the field objects and the banners.
-// Throws LuaError when a tackler script's Init_enemy fails.
+// Builds the scene drawables, the ground, the key callback, then the field objects placed from the seeds
+// and the banners. Throws LuaError when a tackler script's Init_enemy fails.
 void createGameWorld(GLFWwindow* window, std::vector<std::unique_ptr<EnemyController>>& enemyControllers,
-                     const RenderResources& resources);
+                     const RenderResources& resources, PlacementSeeds seeds, const SceneOptimisations& optimisations);
 
 // Appends the ground (gameObjects[0]) with its plane body.
 void createGround();

@@ -7,11 +7,11 @@
 #include "game/scene_drawables.h"
 
 void createGameWorld(GLFWwindow* window, std::vector<std::unique_ptr<EnemyController>>& enemyControllers,
-                     const RenderResources& resources) {
+                     const RenderResources& resources, PlacementSeeds seeds, const SceneOptimisations& optimisations) {
     createFaceMaskAndFieldPlanes(resources);
     createGround();
-    createTacklerPowerUpAndTreeDrawables(resources);
+    createTacklerPowerUpAndTreeDrawables(resources, optimisations);
     installGameKeyCallback(window);
-    createFieldObjects(enemyControllers, randomPlacementSeeds());
+    createFieldObjects(enemyControllers, seeds);
     createBannerResources(resources);
 }

@@ -1,5 +1,6 @@
 #include "game/scene_drawables.h"
 
+#include "geometry/mesh_compaction.h"
 #include "geometry/obj_model.h"
 #include "geometry/primitives.h"
 #include "geometry/tree.h"
@@ -40,9 +41,11 @@ void createFaceMaskAndFieldPlanes(const RenderResources& resources) {
     sceneDrawables.longPlane = createTexturedBinding(resources, resources.fieldMarkings.view);
 }
 
-void createTacklerPowerUpAndTreeDrawables(const RenderResources& resources) {
+void createTacklerPowerUpAndTreeDrawables(const RenderResources& resources, const SceneOptimisations& optimisations) {
     SceneDrawables& scene = sceneDrawables;
-    scene.tacklerMesh = createAndUploadIntoGpuMemory(loadObjGeometry(kFootballerModel, false));
+    const GeometryData footballer = loadObjGeometry(kFootballerModel, false);
+    scene.tacklerMesh = createAndUploadIntoGpuMemory(footballer);
+    scene.tacklerBounds = boundingSphereOf(footballer);
     for (std::size_t i = 0; i < kTacklerCount; ++i) {
         scene.tacklerUniformBuffers.push_back(createObjectUniformBuffer());
     }
@@ -51,7 +54,9 @@ void createTacklerPowerUpAndTreeDrawables(const RenderResources& resources) {
             createTexturedSet(resources, scene.tacklerUniformBuffers[i], resources.generatedField.view));
     }
 
-    scene.powerUpMesh = createAndUploadIntoGpuMemory(createSphereGeometry(16, 16, 2.0f));
+    const GeometryData powerUp = createSphereGeometry(16, 16, 2.0f);
+    scene.powerUpMesh = createAndUploadIntoGpuMemory(powerUp);
+    scene.powerUpBounds = boundingSphereOf(powerUp);
     for (std::size_t k = 0; k < kPowerUpCount; ++k) {
         scene.powerUpUniformBuffers.push_back(createObjectUniformBuffer());
     }
@@ -60,7 +65,13 @@ void createTacklerPowerUpAndTreeDrawables(const RenderResources& resources) {
             createTexturedSet(resources, scene.powerUpUniformBuffers[k], resources.wood.view));
     }
 
-    scene.treeMesh = createAndUploadIntoGpuMemory(createLSystemTreeGeometry("B[+B]B[-B]B"));
+    // Most of the tree's triangles lie at branch tips shrunk far below a pixel.
+    GeometryData tree = createLSystemTreeGeometry("B[+B]B[-B]B");
+    if (optimisations.compactTreeMesh) {
+        tree = compactGeometry(tree, kSubPixelTriangleEdge);
+    }
+    scene.treeMesh = createAndUploadIntoGpuMemory(tree);
+    scene.treeBounds = boundingSphereOf(tree);
     for (int z = -10; z >= -100; z -= 10) {
         scene.treePositions.emplace_back(-29.0f, -1.0f, static_cast<float>(z));
         scene.treePositions.emplace_back(29.0f, -1.0f, static_cast<float>(z));

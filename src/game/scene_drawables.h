@@ -2,6 +2,7 @@
 // The meshes drawn in world space, each instance with its own uniform buffer and descriptor set.
 // Built once by the world creation, drawn every frame, released at shutdown.
 #include "game/game_objects.h"
+#include "geometry/bounding_sphere.h"
 #include "geometry/geometry_data.h"
 #include "scene/render_resources.h"
 
@@ -14,6 +15,13 @@
 struct DrawableBinding {
     VkBuffer uniformBuffer = VK_NULL_HANDLE;
     VkDescriptorSet descriptorSet = VK_NULL_HANDLE;
+};
+
+// The shortcuts that let the scene draw less for the same picture. The game always takes both; tests and
+// benchmarks turn them off to compare against drawing everything.
+struct SceneOptimisations {
+    bool compactTreeMesh = true;  // upload the tree without its sub-pixel triangles and duplicate vertices
+    bool cullToView = true;       // skip tacklers, power-ups and trees wholly outside the view
 };
 
 struct SceneDrawables {
@@ -33,6 +41,10 @@ struct SceneDrawables {
     std::vector<glm::vec3> treePositions;
     std::vector<VkBuffer> treeUniformBuffers;
     std::vector<VkDescriptorSet> treeDescriptorSets;
+    // Model-space bounds of the meshes that may be skipped, taken once from the uploaded geometry.
+    BoundingSphere tacklerBounds;
+    BoundingSphere powerUpBounds;
+    BoundingSphere treeBounds;
 };
 
 // Written by the world creation, read by the frame rendering, emptied at shutdown.
@@ -40,8 +52,9 @@ extern SceneDrawables sceneDrawables;
 
 // The face mask and the two field planes, with their buffers and sets.
 void createFaceMaskAndFieldPlanes(const RenderResources& resources);
-// The tacklers' and power-ups' meshes with one buffer and set per instance, and the twenty trees.
-void createTacklerPowerUpAndTreeDrawables(const RenderResources& resources);
+// The tacklers' and power-ups' meshes with one buffer and set per instance, and the twenty trees; the
+// tree mesh is compacted first when the optimisations say so.
+void createTacklerPowerUpAndTreeDrawables(const RenderResources& resources, const SceneOptimisations& optimisations);
 // Destroys every uniform buffer of the drawables (their sets go with the descriptor pool).
 void destroySceneUniformBuffers();
 // Releases every mesh's buffers.

@@ -3,7 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -16,6 +18,17 @@ TEST(ParseCommandLine, NoArgumentsKeepTheDefaults) {
     EXPECT_FALSE(result.options.overrideRendererSettings);
     EXPECT_FALSE(result.options.hasScreenshotName);
     EXPECT_EQ(result.options.maxFrames, 0);
+    EXPECT_FALSE(result.options.seed.has_value());
+}
+
+TEST(ParseCommandLine, SeedTakesEveryThirtyTwoBitNumber) {
+    for (const auto& [argument, seed] : {std::pair<const char*, std::uint32_t>{"--seed=0", 0u},
+                                         {"--seed=2024", 2024u},
+                                         {"--seed=4294967295", 4294967295u}}) {
+        const CommandLineResult result = parseCommandLine({argument});
+        ASSERT_EQ(result.action, CommandLineAction::Run) << argument << ": " << result.error;
+        EXPECT_EQ(result.options.seed, seed) << argument;
+    }
 }
 
 TEST(ParseCommandLine, OptionsFillTheirFields) {
@@ -113,6 +126,14 @@ TEST(ParseCommandLine, BadArgumentsAreRejectedInGetoptsWords) {
         {{"--unsupported-format=VK_FORMAT_R8G8B8A8_UNORM"},
          "invalid argument 'VK_FORMAT_R8G8B8A8_UNORM' for '--unsupported-format': one of the formats the game chooses "
          "from is needed"},
+        {{"--seed"}, "option '--seed' requires an argument"},
+        {{"--seed="}, "invalid argument '' for '--seed': a whole number from 0 to 4294967295 is needed"},
+        {{"--seed=-1"}, "invalid argument '-1' for '--seed': a whole number from 0 to 4294967295 is needed"},
+        {{"--seed=+1"}, "invalid argument '+1' for '--seed': a whole number from 0 to 4294967295 is needed"},
+        {{"--seed=4294967296"}, "invalid argument '4294967296' for '--seed': a whole number from 0 to 4294967295 is needed"},
+        {{"--seed=12x"}, "invalid argument '12x' for '--seed': a whole number from 0 to 4294967295 is needed"},
+        {{"--seed= 3"}, "invalid argument ' 3' for '--seed': a whole number from 0 to 4294967295 is needed"},
+        {{"--s=1"}, "option '--s' is ambiguous; possibilities: '--screenshot' '--seed'"},
     };
     for (const auto& c : cases) {
         const CommandLineResult result = parseCommandLine(c.arguments);
@@ -130,7 +151,7 @@ TEST(UsageText, NamesTheProgramAndEveryOption) {
     const std::string usage = usageText();
     EXPECT_THAT(usage, testing::StartsWith("Usage: fennick [options]\n"));
     for (const char* option : {"--screenshot[=NAME]", "--window-settings=PATH", "--camera-settings=PATH",
-                               "--renderer-settings=PATH", "--frames=N",
+                               "--renderer-settings=PATH", "--frames=N", "--seed=N",
                                "--unsupported-format=NAME", "-h, --help", "--version"}) {
         EXPECT_THAT(usage, testing::HasSubstr("\n  " + std::string(option) + " ")) << option;
     }

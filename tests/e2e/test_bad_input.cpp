@@ -78,6 +78,14 @@ const char* cameraWarning(const std::string& keyAndValue, const std::string& ran
     return patterns.back()->c_str();
 }
 
+const char* const kTacklerScript = "scripts/enemy_control.lua";
+const std::string kHoardingLoop = "for i = 1, math.huge do hoard[i] = string.rep(' ', 65536) .. i end";
+// Filling fresh memory takes processor time too, so a hoard within one call meets either limit first.
+const std::string kEitherLimit =
+    "lua: error: (not enough memory|.*the script ran for more than 3 ms of processor time in one call)$";
+const std::string kTopLevelHoardMessage = R"(^Lua Error loading \.\./\.\./scripts/enemy_control\.lua: )" + kEitherLimit;
+const std::string kUpdateHoardMessage = "^Enemy Lua Update Error: " + kEitherLimit;
+
 const char* const kDefaultsMessage = R"(^ERROR: Failed to load 'assets/settings/window\.ini'\. Using default values instead\.$)";
 
 const BadInputCase kCases[] = {
@@ -165,6 +173,25 @@ const BadInputCase kCases[] = {
     {"TacklerScriptWhoseInitFails",
      replaceFile("scripts/enemy_control.lua", "function Init_enemy(x, z)\n    error('no place for ' .. x)\nend\n"),
      kShortRun, 1, Stream::Error, R"(no place for )", 1},
+    {"TacklerScriptThatNeverEndsItsTopLevel", replaceFile(kTacklerScript, "while true do end\n"), kShortRun, 0,
+     Stream::Error, R"(^Lua Error loading \.\./\.\./scripts/enemy_control\.lua: .*the script ran for more than 3 ms )"
+     "of processor time in one call$", kTacklerCount},
+    {"TacklerScriptThatHoardsAtItsTopLevel", replaceFile(kTacklerScript, "hoard = {}\n" + kHoardingLoop + "\n"),
+     kShortRun, 0, Stream::Error,
+     kTopLevelHoardMessage.c_str(), kTacklerCount},
+    {"PrecompiledTacklerScript", replaceFile(kTacklerScript, "\x1bLuaT" + garbage()), kShortRun, 0, Stream::Error,
+     R"(^Lua Error loading \.\./\.\./scripts/enemy_control\.lua: .*attempt to load a binary chunk \(mode is 't'\)$)",
+     kTacklerCount},
+    {"TacklerScriptWhoseInitNeverReturns",
+     replaceFile(kTacklerScript, "function Init_enemy()\n    while true do end\nend\n"), kShortRun, 1, Stream::Error,
+     R"(^lua: error: .*enemy_control\.lua:2: the script ran for more than 3 ms of processor time)", 1},
+    {"TacklerScriptWhoseUpdateNeverReturns",
+     replaceFile(kTacklerScript, "function Update_enemy()\n    while true do end\nend\n"), kShortRun, 0, Stream::Error,
+     R"(^Enemy Lua Update Error: lua: error: .*enemy_control\.lua:2: the script ran for more than 3 ms of )"
+     "processor time", 3 * kTacklerCount},
+    {"TacklerScriptWhoseUpdateHoards",
+     replaceFile(kTacklerScript, "hoard = {}\nfunction Update_enemy()\n    " + kHoardingLoop + "\nend\n"), kShortRun, 0,
+     Stream::Error, kUpdateHoardMessage.c_str(), 3 * kTacklerCount},
 };
 
 // The case's name stands for it in test listings and failure messages.

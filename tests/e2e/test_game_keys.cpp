@@ -239,7 +239,10 @@ TEST(GameKeys, HoldingWMovesTheRunnerAndTheCameraFollows) {
     EXPECT_LT(after.z, before.z - 5.0f) << "the runner did not run towards the end zone";
     EXPECT_NEAR(after.x, before.x, 1.0f);
     Picture seen;
-    EXPECT_TRUE(game.waitForPictureUnlike(start, kChangedPictureShare, kPictureTimeout, seen))
+    // Units along the field move its lines and grow the tacklers: a few units change 10 to 17 % of the pixels,
+    // where a still scene changes fewer than kSamePictureShare.
+    constexpr double kFollowedPictureShare = 0.05;
+    EXPECT_TRUE(game.waitForPictureUnlike(start, kFollowedPictureShare, kPictureTimeout, seen))
         << "share of changed pixels: " << differingPixelShare(start, seen);
     expectCleanEscape(game);
 }

@@ -113,6 +113,29 @@ TEST_F(GameWorld, PowerUpsHangAtFixedDepthsOnWholeNumbersAcrossTheMiddle) {
     }
 }
 
+std::vector<glm::vec3> placedPositions() {
+    std::vector<glm::vec3> positions;
+    for (std::size_t index = kFirstTacklerIndex; index < kFirstPowerUpIndex + kPowerUpCount; ++index) {
+        positions.push_back(gameObjects[index]->position);
+    }
+    return positions;
+}
+
+// One number stands for both generators: the same number places tacklers and power-ups alike, another
+// number elsewhere.
+TEST_F(GameWorld, SeedFromOneNumberPlacesTacklersAndPowerUpsTheSameEveryTime) {
+    const auto placedFrom = [this](std::uint32_t seed) {
+        TearDown();
+        buildField(placementSeedsFrom(seed));
+        return placedPositions();
+    };
+    const std::vector<glm::vec3> first = placedFrom(31);
+    EXPECT_EQ(placedFrom(31), first);
+    EXPECT_NE(placedFrom(32), first);
+    const PlacementSeeds seeds = placementSeedsFrom(31);
+    EXPECT_NE(seeds.tacklers, seeds.powerUps);
+}
+
 TEST_F(GameWorld, TransformSyncMovesTheEndzoneToItsBody) {
     EXPECT_EQ(endzone().position, glm::vec3(0.0f));
     advancePhysics(1.0f / 60.0f);
