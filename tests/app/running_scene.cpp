@@ -33,10 +33,10 @@ RunningScene::RunningScene(std::uint32_t width, std::uint32_t height, std::uint3
     }
     vulkan = bootstrapVulkan(window, width, height);
     if (!kstInitFramework(vulkan.instance, vulkan.surface, vulkan.physicalDevice, vulkan.device, vulkan.queue,
-                          makeSwapchainConfig(vulkan, true))) {
+                          vulkan.queueFamilyIndex, makeSwapchainConfig(vulkan, true))) {
         throw std::runtime_error("the framework did not initialise");
     }
-    resources = createRenderResources(vulkan.device, vulkan.queue, vulkan.queueFamilyIndex);
+    resources = createRenderResources(vulkan.physicalDevice, vulkan.device, vulkan.queue, vulkan.queueFamilyIndex);
     createGameWorld(window, enemyControllers, resources, placementSeedsFrom(seed), optimisations);
 }
 
