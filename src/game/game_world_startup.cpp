@@ -8,7 +8,7 @@
 
 void createGameWorld(GLFWwindow* window, std::vector<std::unique_ptr<EnemyController>>& enemyControllers,
                      const RenderResources& resources, PlacementSeeds seeds, const SceneOptimisations& optimisations) {
-    createFaceMaskAndFieldPlanes(resources);
+    createFaceMaskAndFieldPlanes(resources, optimisations);
     createGround();
     createTacklerPowerUpAndTreeDrawables(resources, optimisations);
     installGameKeyCallback(window);

@@ -30,10 +30,18 @@ DrawableBinding createTexturedBinding(const RenderResources& resources, VkImageV
 // The OBJ models are opened relative to the working directory, which is two levels below the project.
 constexpr const char* kFaceMaskModel = "../../assets/models/facemask.obj";
 constexpr const char* kFootballerModel = "../../assets/models/Footballer_rigged.obj";
+
+// An OBJ model arrives with three vertices of its own per triangle; merged, the driver shades each once
+// (the face mask falls from 6816 vertices to a quarter). The footballer stays as loaded: merged, lavapipe
+// drew patches of its overlapping surfaces differently, and the picture must not change.
+GeometryData modelForUpload(GeometryData model, const SceneOptimisations& optimisations) {
+    return optimisations.compactMeshes ? compactGeometry(model, 0.0f) : model;
+}
 }  // namespace
 
-void createFaceMaskAndFieldPlanes(const RenderResources& resources) {
-    sceneDrawables.faceMaskMesh = createAndUploadIntoGpuMemory(loadObjGeometry(kFaceMaskModel, false));
+void createFaceMaskAndFieldPlanes(const RenderResources& resources, const SceneOptimisations& optimisations) {
+    sceneDrawables.faceMaskMesh =
+        createAndUploadIntoGpuMemory(modelForUpload(loadObjGeometry(kFaceMaskModel, false), optimisations));
     sceneDrawables.faceMask = createTexturedBinding(resources, resources.generatedField.view);
     sceneDrawables.shortPlaneMesh = createAndUploadIntoGpuMemory(createPlaneGeometry(100.0f, 53.0f));
     sceneDrawables.shortPlane = createTexturedBinding(resources, resources.generatedField.view);
@@ -67,7 +75,7 @@ void createTacklerPowerUpAndTreeDrawables(const RenderResources& resources, cons
 
     // Most of the tree's triangles lie at branch tips shrunk far below a pixel.
     GeometryData tree = createLSystemTreeGeometry("B[+B]B[-B]B");
-    if (optimisations.compactTreeMesh) {
+    if (optimisations.compactMeshes) {
         tree = compactGeometry(tree, kSubPixelTriangleEdge);
     }
     scene.treeMesh = createAndUploadIntoGpuMemory(tree);

@@ -20,8 +20,8 @@ struct DrawableBinding {
 // The shortcuts that let the scene draw less for the same picture. The game always takes both; tests and
 // benchmarks turn them off to compare against drawing everything.
 struct SceneOptimisations {
-    bool compactTreeMesh = true;  // upload the tree without its sub-pixel triangles and duplicate vertices
-    bool cullToView = true;       // skip tacklers, power-ups and trees wholly outside the view
+    bool compactMeshes = true;  // upload the tree without its sub-pixel triangles, the face mask without duplicate vertices
+    bool cullToView = true;     // skip tacklers, power-ups and trees wholly outside the view
 };
 
 struct SceneDrawables {
@@ -50,8 +50,9 @@ struct SceneDrawables {
 // Written by the world creation, read by the frame rendering, emptied at shutdown.
 extern SceneDrawables sceneDrawables;
 
-// The face mask and the two field planes, with their buffers and sets.
-void createFaceMaskAndFieldPlanes(const RenderResources& resources);
+// The face mask and the two field planes, with their buffers and sets; the mask's duplicate vertices are
+// merged first when the optimisations say so.
+void createFaceMaskAndFieldPlanes(const RenderResources& resources, const SceneOptimisations& optimisations);
 // The tacklers' and power-ups' meshes with one buffer and set per instance, and the twenty trees; the
 // tree mesh is compacted first when the optimisations say so.
 void createTacklerPowerUpAndTreeDrawables(const RenderResources& resources, const SceneOptimisations& optimisations);
