@@ -16,6 +16,9 @@ pkg_check_modules(INIH REQUIRED IMPORTED_TARGET inih)
 # Bullet's own CMake config names relative include folders, so pkg-config is used.
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 
+# Xlib itself only for its error handler on the fatal path; GLFW does everything else with X.
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+
 # stb is header-only; its implementation is compiled once, where it is used.
 add_library(fennick_stb INTERFACE)
 target_include_directories(fennick_stb SYSTEM INTERFACE /usr/include/stb)

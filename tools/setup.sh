@@ -11,7 +11,7 @@ declare -A GROUP_PACKAGES=(
     # Compiling the game and its libraries. find_package(glslang) needs glslang-tools: Debian's glslang CMake
     # files name its glslangValidator.
     [build]="build-essential cmake ninja-build pkg-config
-             libvulkan-dev libglfw3-dev glslang-dev glslang-tools libglm-dev libbullet-dev
+             libvulkan-dev libglfw3-dev libx11-dev glslang-dev glslang-tools libglm-dev libbullet-dev
              liblua5.4-dev libinih-dev libtinyobjloader-dev libstb-dev"
     # Running it: Mesa's lavapipe renders where there is no GPU, xvfb-run gives a display where there is none.
     [run]="mesa-vulkan-drivers xvfb xauth"

@@ -55,8 +55,14 @@ bool kstInitFramework(VkInstance instance, VkSurfaceKHR surface, VkPhysicalDevic
                       VkQueue queue, uint32_t queueFamilyIndex, const KstSwapchainConfig& config);
 // Waits for the device and destroys what the framework made, except registered buffers, images and pipelines.
 void kstDestroyFramework();
+// Waits for the submitted frames, then builds the image views and framebuffers of a new swapchain whose images have the
+// formats and usage of the first one, at any non-zero extent; the application destroys the old swapchain and
+// its depth image afterwards. Clears the out-of-date state.
+void kstReplaceSwapchain(const KstSwapchainConfig& config);
 // The device given to kstInitFramework, or VK_NULL_HANDLE before.
 VkDevice kstGetDevice();
+// The physical device given to kstInitFramework, or VK_NULL_HANDLE before.
+VkPhysicalDevice kstGetPhysicalDevice();
 // The enumerant's name, or its decimal text (in a static buffer the next such call overwrites).
 const char* kstResultToString(VkResult result);
 // The validation-message callback installed by kstInitFramework; prints one line and returns VK_FALSE.
@@ -69,8 +75,13 @@ VKAPI_ATTR VkBool32 VKAPI_CALL kstDebugMessengerCallback(VkDebugUtilsMessageSeve
 // Frame cycle
 // ---------------------------------------------------------------------------------------------
 
-// Waits for the previous frame, acquires the next image; returns the seconds spent.
+// Waits for the previous frame, acquires the next image; returns the seconds spent. An out-of-date swapchain
+// acquires nothing (see kstSwapchainImageAcquired); the frame is then skipped and the swapchain replaced.
 double kstWaitForNextSwapchainImage();
+// Whether the last kstWaitForNextSwapchainImage acquired an image to record and present.
+bool kstSwapchainImageAcquired();
+// Whether acquire or present answered out-of-date or suboptimal since the swapchain was last set.
+bool kstSwapchainNeedsRecreation();
 // Starts a new command buffer (freeing the oldest finished ones) with the render pass begun on the acquired image.
 void kstStartRecordingCommands();
 // The command buffer being recorded; raises when none was started.

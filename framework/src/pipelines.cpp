@@ -6,6 +6,8 @@
 #include "pipelines_internal.h"
 #include "shader_compiler.h"
 
+#include "core/window_callback_errors.h"
+
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
@@ -56,7 +58,8 @@ struct PipelineSystemState {
     bool compilerProcessInitialized = false;
 };
 
-PipelineSystemState pipelineSystem;
+// Never destroyed, like the framework state: its owning handles must not be released at process exit.
+PipelineSystemState& pipelineSystem = *new PipelineSystemState;
 
 constexpr const char* kDefaultVertexShader =
     "#version 450\n"
@@ -212,12 +215,10 @@ vk::UniquePipeline kstBuildGraphicsPipeline(const KstGraphicsPipelineConfig& con
     const vk::PipelineInputAssemblyStateCreateInfo inputAssembly({}, vk::PrimitiveTopology::eTriangleList,
                                                                  VK_FALSE);
 
-    const vk::Extent2D extent = kstState.imageExtent;
-    // Viewport and scissor are baked in: a pipeline is only valid for the extent it was built with.
-    const vk::Viewport viewport(0.0f, 0.0f, static_cast<float>(extent.width), static_cast<float>(extent.height),
-                                0.0f, 1.0f);
-    const vk::Rect2D scissor({0, 0}, extent);
-    const vk::PipelineViewportStateCreateInfo viewportState({}, 1, &viewport, 1, &scissor);
+    // Viewport and scissor are set by each frame's recording, so a pipeline outlives a swapchain of a new size.
+    const vk::PipelineViewportStateCreateInfo viewportState({}, 1, nullptr, 1, nullptr);
+    const std::array<vk::DynamicState, 2> dynamicStates = {vk::DynamicState::eViewport, vk::DynamicState::eScissor};
+    const vk::PipelineDynamicStateCreateInfo dynamicState({}, dynamicStates);
 
     const vk::PipelineRasterizationStateCreateInfo rasterization(
         {}, VK_FALSE, VK_FALSE, static_cast<vk::PolygonMode>(config.polygonDrawMode),
@@ -246,7 +247,7 @@ vk::UniquePipeline kstBuildGraphicsPipeline(const KstGraphicsPipelineConfig& con
 
     const vk::GraphicsPipelineCreateInfo pipelineInfo(
         {}, stages, &vertexInput, &inputAssembly, nullptr, &viewportState, &rasterization, &multisample,
-        &depthStencil, &colorBlend, nullptr, layouts.pipelineLayout.get(), kstState.renderPass.get(), 0, nullptr,
+        &depthStencil, &colorBlend, &dynamicState, layouts.pipelineLayout.get(), kstState.renderPass.get(), 0, nullptr,
         -1);
     // The plain create call also accepts VK_PIPELINE_COMPILE_REQUIRED_EXT as success.
     const vk::ResultValue<vk::Pipeline> created = kstState.device.createGraphicsPipeline(nullptr, pipelineInfo);
@@ -357,13 +358,15 @@ void kstHotReloadPipelines() {
 // Chained events carry the window the binding was made for.
 void kstHotReloadKeyCallback([[maybe_unused]] GLFWwindow* window, int key, int scancode, int action,
                              int modifierBits) {
-    const HotReloadBinding& binding = pipelineSystem.hotReloadBinding;
-    if (action == GLFW_RELEASE && key == binding.key && modifierBits == binding.modifierBits) {
-        kstHotReloadPipelines();
-    }
-    if (binding.previousCallback != nullptr) {
-        binding.previousCallback(binding.window, key, scancode, action, modifierBits);
-    }
+    runWindowCallback([&] {
+        const HotReloadBinding& binding = pipelineSystem.hotReloadBinding;
+        if (action == GLFW_RELEASE && key == binding.key && modifierBits == binding.modifierBits) {
+            kstHotReloadPipelines();
+        }
+        if (binding.previousCallback != nullptr) {
+            binding.previousCallback(binding.window, key, scancode, action, modifierBits);
+        }
+    });
 }
 
 void kstEnablePipelineHotReloading(GLFWwindow* window, int key, int modifierBits) {

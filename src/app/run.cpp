@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include "app/frame_report.h"
+#include "app/swapchain_recreation.h"
 #include "app/vulkan_bootstrap.h"
 #include "app/window.h"
 #include "core/log.h"
@@ -43,13 +44,15 @@ SceneOptimisations sceneOptimisationsFromEnvironment() {
 }  // namespace
 
 FrameRenderingSetup makeFrameRenderingSetup(const RenderResources& resources, const Settings& settings,
-                                            const RunOptions& options, const VulkanContext& vulkan,
+                                            const RunOptions& options, VulkanContext& vulkan, GLFWwindow* window,
                                             const SceneOptimisations& optimisations) {
     FrameRenderingSetup setup;
     setup.resources = &resources;
     setup.cullToView = optimisations.cullToView;
     setup.camera.fieldOfViewRadians = settings.camera.fovDegrees * kRadiansPerDegree;
-    setup.camera.aspectRatio = settings.camera.aspectRatio;
+    // The swapchain's own size, which a full-screen window takes from the screen rather than the settings.
+    setup.camera.aspectRatio =
+        static_cast<float>(vulkan.swapchainExtent.width) / static_cast<float>(vulkan.swapchainExtent.height);
     setup.camera.nearDistance = settings.camera.nearDistance;
     setup.camera.farDistance = settings.camera.farDistance;
     ScreenshotTarget& screenshot = setup.screenshot;
@@ -60,6 +63,11 @@ FrameRenderingSetup makeFrameRenderingSetup(const RenderResources& resources, co
     screenshot.format = vulkan.surfaceFormat.format;
     screenshot.device = vulkan.device;
     screenshot.physicalDevice = vulkan.physicalDevice;
+    const bool depthTest = settings.renderer.depthtest;
+    setup.recreateSwapchain = [&vulkan, window, depthTest] {
+        const VkExtent2D extent = recreateSwapchain(vulkan, window, depthTest);
+        return RecreatedSwapchain{extent, vulkan.swapchainImages};
+    };
     return setup;
 }
 
@@ -108,7 +116,8 @@ void runGame(const RunOptions& options) {
 
     // Stage 7: Vulkan bootstrap
     VulkanContext vulkan = bootstrapVulkan(window, static_cast<uint32_t>(settings.window.width),
-                                           static_cast<uint32_t>(settings.window.height), options.unsupportedFormats);
+                                           static_cast<uint32_t>(settings.window.height), options.unsupportedFormats,
+                                           settings.window.path);
 
     // Stage 8: framework initialisation
     if (!kstInitFramework(vulkan.instance, vulkan.surface, vulkan.physicalDevice, vulkan.device, vulkan.queue,
@@ -130,7 +139,7 @@ void runGame(const RunOptions& options) {
     // Stage 11: pipeline hot reloading on F5
     kstEnablePipelineHotReloading(window, GLFW_KEY_F5, 0);
 
-    configureFrameRendering(makeFrameRenderingSetup(resources, settings, options, vulkan, optimisations));
+    configureFrameRendering(makeFrameRenderingSetup(resources, settings, options, vulkan, window, optimisations));
     writeStartingInstanceBlocks();
 
     // Stage 12: frame loop

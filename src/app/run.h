@@ -15,10 +15,11 @@ void runGame(const RunOptions& options);
 // selects back-face culling, normals and texcoords give the initial display flags.
 void applyRendererSettings(const RendererSettings& renderer);
 
-// The camera from the settings, the screenshot target from the options and the swapchain, and whether
+// The camera from the settings, the screenshot target from the options and the swapchain, the swapchain's
+// recreation for window (which replaces vulkan's swapchain, so vulkan must outlive the setup), and whether
 // draws outside the view are skipped: what the frame rendering needs before the first frame.
 FrameRenderingSetup makeFrameRenderingSetup(const RenderResources& resources, const Settings& settings,
-                                            const RunOptions& options, const VulkanContext& vulkan,
+                                            const RunOptions& options, VulkanContext& vulkan, GLFWwindow* window,
                                             const SceneOptimisations& optimisations);
 
 // Shutdown stages 2 to 11, once the device is idle: the game objects, the physics world, the depth image,

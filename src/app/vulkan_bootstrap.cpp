@@ -1,5 +1,6 @@
 #include "app/vulkan_bootstrap.h"
 
+#include "app/settings.h"
 #include "core/log.h"
 
 #include <mxt.h>
@@ -163,13 +164,35 @@ void createDeviceAndQueue(VulkanContext& context) {
     LOG_INFO(kSourceMain, "Logical Device and Queue Selected");
 }
 
-void createSwapchain(VulkanContext& context) {
-    const VkSurfaceCapabilitiesKHR capabilities = querySurfaceCapabilities(context.physicalDevice, context.surface);
-    context.swapchainUsage = chooseSwapchainUsage(capabilities.supportedUsageFlags);
-    if ((context.swapchainUsage & VK_IMAGE_USAGE_TRANSFER_SRC_BIT) == 0) {
+void checkWindowSizeFitsTheDevice(VkPhysicalDevice physicalDevice, uint32_t width, uint32_t height,
+                                  const std::string& settingsPath) {
+    VkPhysicalDeviceProperties properties{};
+    vkGetPhysicalDeviceProperties(physicalDevice, &properties);
+    const std::optional<std::string> problem =
+        windowSizeProblem(width, height, properties.limits.maxImageDimension2D, settingsPath);
+    if (problem) {
+        FATAL(kSourceMain, *problem);
+    }
+}
+}  // namespace
+
+void createSwapchain(VulkanContext& context, VkExtent2D requestedExtent, VkSwapchainKHR oldSwapchain) {
+    createSwapchain(context, querySurfaceCapabilities(context.physicalDevice, context.surface), requestedExtent,
+                    oldSwapchain);
+}
+
+void createSwapchain(VulkanContext& context, const VkSurfaceCapabilitiesKHR& capabilities,
+                     VkExtent2D requestedExtent, VkSwapchainKHR oldSwapchain) {
+    context.swapchainExtent = chooseSwapchainExtent(capabilities, requestedExtent);
+    const VkImageUsageFlags usage = chooseSwapchainUsage(capabilities.supportedUsageFlags);
+    // The warning belongs to the first swapchain; a recreated one keeps the usage the framework was set up with.
+    if (oldSwapchain == VK_NULL_HANDLE && (usage & VK_IMAGE_USAGE_TRANSFER_SRC_BIT) == 0) {
         std::cout << "Warning: Automatic Testing might fail, VK_IMAGE_USAGE_TRANSFER_SRC_BIT image usage is not "
                      "supported"
                   << std::endl;
+    }
+    if (oldSwapchain == VK_NULL_HANDLE) {
+        context.swapchainUsage = usage;
     }
     const uint32_t queueFamilies[] = {context.queueFamilyIndex};
     VkSwapchainCreateInfoKHR info{};
@@ -188,7 +211,8 @@ void createSwapchain(VulkanContext& context) {
     info.compositeAlpha = VK_COMPOSITE_ALPHA_OPAQUE_BIT_KHR;
     info.presentMode = VK_PRESENT_MODE_FIFO_KHR;
     info.clipped = VK_TRUE;
-    info.oldSwapchain = VK_NULL_HANDLE;
+    info.oldSwapchain = oldSwapchain;
+    context.swapchain = VK_NULL_HANDLE;
     checkVulkanResult(vkCreateSwapchainKHR(context.device, &info, nullptr, &context.swapchain), kSourceMain,
                       __LINE__);
     if (context.swapchain == VK_NULL_HANDLE) {
@@ -197,9 +221,28 @@ void createSwapchain(VulkanContext& context) {
     context.swapchainImages = enumerate<VkImage>([&](uint32_t* count, VkImage* images) {
         return vkGetSwapchainImagesKHR(context.device, context.swapchain, count, images);
     });
-    LOG_INFO(kSourceMain, "Swapchain Created");
 }
-}  // namespace
+
+VkExtent2D chooseSwapchainExtent(const VkSurfaceCapabilitiesKHR& capabilities, VkExtent2D requestedExtent) {
+    // A surface that leaves the size to the swapchain reports 0xFFFFFFFF; any other current extent must be used.
+    constexpr uint32_t kSizeFromSwapchain = 0xFFFFFFFFu;
+    if (capabilities.currentExtent.width != kSizeFromSwapchain) {
+        return capabilities.currentExtent;
+    }
+    return {std::clamp(requestedExtent.width, capabilities.minImageExtent.width, capabilities.maxImageExtent.width),
+            std::clamp(requestedExtent.height, capabilities.minImageExtent.height,
+                       capabilities.maxImageExtent.height)};
+}
+
+std::optional<std::string> windowSizeProblem(uint32_t width, uint32_t height, uint32_t maxImageDimension,
+                                             const std::string& settingsPath) {
+    if (width <= maxImageDimension && height <= maxImageDimension) {
+        return std::nullopt;
+    }
+    return "The window size " + std::to_string(width) + " x " + std::to_string(height) + " set in " +
+           settingsPath + " is larger than this device's images can be (at most " +
+           std::to_string(maxImageDimension) + " x " + std::to_string(maxImageDimension) + ").";
+}
 
 std::optional<uint32_t> chooseQueueFamily(const std::vector<QueueFamilyInfo>& families) {
     for (size_t i = 0; i < families.size(); ++i) {
@@ -410,29 +453,35 @@ VkSurfaceCapabilitiesKHR querySurfaceCapabilities(VkPhysicalDevice physicalDevic
 }
 
 void createDepthImage(VulkanContext& context, uint32_t width, uint32_t height, const MxtFormatPropertiesQuery& formats) {
-    context.depthFormat = mxtSelectFormat({kDepthImageFormats.begin(), kDepthImageFormats.end()},
-                                          VK_FORMAT_FEATURE_DEPTH_STENCIL_ATTACHMENT_BIT, formats, "depth image");
-    // The framework is not up yet, so the form with explicit devices makes it; an attachment that is never
-    // sampled gets one mip level.
+    // The render pass is made for the first choice, so a depth image made for a new swapchain keeps it.
+    if (context.depthFormat == VK_FORMAT_UNDEFINED) {
+        context.depthFormat = mxtSelectFormat({kDepthImageFormats.begin(), kDepthImageFormats.end()},
+                                              VK_FORMAT_FEATURE_DEPTH_STENCIL_ATTACHMENT_BIT, formats, "depth image");
+    }
+    // The first one is made before the framework is up, so the form with explicit devices makes it; an
+    // attachment that is never sampled gets one mip level.
     context.depthImage = kstCreateDeviceLocalImageWithBackingMemory(context.physicalDevice, context.device, width,
                                                                     height, context.depthFormat,
                                                                     VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT);
 }
 
 VulkanContext bootstrapVulkan(GLFWwindow* window, uint32_t width, uint32_t height,
-                              const std::vector<VkFormat>& unsupportedFormats) {
+                              const std::vector<VkFormat>& unsupportedFormats, const std::string& windowSettingsPath) {
     resetSynchronization2State();
     VulkanContext context;
-    context.swapchainExtent = {width, height};
     context.instance = createInstance();
     context.surface = createSurface(context.instance, window);
     context.physicalDevice = pickPhysicalDevice(context.instance, context.surface);
     context.queueFamilyIndex = selectQueueFamily(context.physicalDevice, context.surface);
     LOG_INFO(kSourceMain, "Queue Family Selected");
+    // Nothing is made from the settings' size before it is known to fit the device.
+    checkWindowSizeFitsTheDevice(context.physicalDevice, width, height, windowSettingsPath);
     createDeviceAndQueue(context);
     context.surfaceFormat = selectSurfaceFormat(context.physicalDevice, context.surface);
-    createSwapchain(context);
-    createDepthImage(context, width, height,
+    // The settings' size is only asked for: the surface may already have another (a full-screen window).
+    createSwapchain(context, {width, height}, VK_NULL_HANDLE);
+    LOG_INFO(kSourceMain, "Swapchain Created");
+    createDepthImage(context, context.swapchainExtent.width, context.swapchainExtent.height,
                      mxtWithoutFormats(mxtDeviceFormatQuery(context.physicalDevice), unsupportedFormats));
     return context;
 }

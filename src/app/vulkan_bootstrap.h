@@ -3,6 +3,8 @@
 // Every stage logs one line under Main when it succeeds and is a fatal error when its handle is missing.
 // The choices are pure functions over plain data, so that made-up device lists can test them; the
 // Vulkan shell around them only gathers that data.
+#include "app/settings.h"
+
 #include <kestrel.h>
 #include <mxt.h>
 
@@ -70,6 +72,13 @@ inline constexpr std::array<const char*, 3> kDeviceExtensions = {"VK_KHR_swapcha
 void enableSynchronization2IfListed(const std::vector<const char*>& deviceExtensions);
 // Sets cmdPipelineBarrier2 to the device's entry point; a null entry point turns synchronization2 off.
 void useCmdPipelineBarrier2(PFN_vkCmdPipelineBarrier2KHR entryPoint);
+// The surface's current extent, or, on a surface that leaves the size to the swapchain, the requested one
+// clamped to the surface's limits.
+VkExtent2D chooseSwapchainExtent(const VkSurfaceCapabilitiesKHR& capabilities, VkExtent2D requestedExtent);
+// The message, naming the window settings file settingsPath, for a window size beyond the device's largest
+// image, or std::nullopt when it fits.
+std::optional<std::string> windowSizeProblem(uint32_t width, uint32_t height, uint32_t maxImageDimension,
+                                             const std::string& settingsPath);
 // What a player needs to tell a CPU renderer or an old driver from a real GPU.
 struct GpuIdentity {
     std::string deviceName;
@@ -107,14 +116,26 @@ VkSurfaceFormatKHR selectSurfaceFormat(VkPhysicalDevice physicalDevice, VkSurfac
 // The surface capabilities; a failed query logs its ERROR line and returns the record zeroed.
 VkSurfaceCapabilitiesKHR querySurfaceCapabilities(VkPhysicalDevice physicalDevice, VkSurfaceKHR surface);
 
-// Stage 7: brings Vulkan up for the window with a width x height swapchain and depth image; sets the
-// synchronization2 state. Every missing handle is a fatal error; nothing made so far is destroyed then.
-// The format choices ask the device, but treat the unsupportedFormats as missing.
-VulkanContext bootstrapVulkan(GLFWwindow* window, uint32_t width, uint32_t height,
-                              const std::vector<VkFormat>& unsupportedFormats = {});
-// The one depth image of width x height, shared by every framebuffer, in the first depth format formats
-// supports as an attachment; sets depthImage and depthFormat. Works before the framework is initialised.
+// A swapchain at the surface's extent (requestedExtent where the surface leaves it open), replacing
+// oldSwapchain when set, which the caller destroys; sets the context's swapchain, extent and images (and
+// the usage for the first one). Fatal when no swapchain is made.
+void createSwapchain(VulkanContext& context, VkExtent2D requestedExtent, VkSwapchainKHR oldSwapchain);
+// The same with the surface capabilities already queried.
+void createSwapchain(VulkanContext& context, const VkSurfaceCapabilitiesKHR& capabilities,
+                     VkExtent2D requestedExtent, VkSwapchainKHR oldSwapchain);
+// The one depth image of width x height, shared by every framebuffer; sets depthImage, and depthFormat to the
+// first depth format formats supports as an attachment unless one was chosen before (the render pass keeps
+// it). Works before the framework is initialised; the caller destroys any previous depth image.
 void createDepthImage(VulkanContext& context, uint32_t width, uint32_t height, const MxtFormatPropertiesQuery& formats);
+
+// Stage 7: brings Vulkan up for the window, asking for a width x height swapchain with its depth image; sets
+// the synchronization2 state. A size beyond the device's images is fatal before anything is made from it.
+// Every missing handle is a fatal error; nothing made so far is destroyed then.
+// The format choices ask the device, but treat the unsupportedFormats as missing; a size error names
+// windowSettingsPath, the file the size came from.
+VulkanContext bootstrapVulkan(GLFWwindow* window, uint32_t width, uint32_t height,
+                              const std::vector<VkFormat>& unsupportedFormats = {},
+                              const std::string& windowSettingsPath = kWindowSettingsPath);
 // Shutdown stage 4: destroys the depth image through the framework, which must still be initialised.
 void destroyDepthImage(VulkanContext& context);
 // Shutdown stage 13: destroys swapchain, device, surface and instance, in that order, after the framework.

@@ -6,6 +6,8 @@
 #include "game/game_state.h"
 #include "game/game_world.h"
 
+#include "core/window_callback_errors.h"
+
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
@@ -28,6 +30,11 @@ FrameTime tickFrameClock(FrameClock& clock, std::chrono::steady_clock::time_poin
     time.elapsedMilliseconds =
         std::chrono::duration_cast<std::chrono::milliseconds>(now - clock.start - clock.pausedTime).count();
     return time;
+}
+
+void holdFrameClock(FrameClock& clock, std::chrono::steady_clock::duration stoodStill) {
+    clock.previousFrame += stoodStill;
+    clock.pausedTime += stoodStill;
 }
 
 PhysicsSubSteps choosePhysicsSubSteps(float deltaSeconds, float runnerSpeed) {
@@ -78,6 +85,36 @@ void advanceGameLogic(float deltaSeconds, PlayerKeys keys,
     advanceRunnerAndTacklers(deltaSeconds, keys, enemyControllers);
 }
 
+namespace {
+// What the window callbacks last reported. They are kept here rather than asked of the window system each
+// frame, because a window destroyed under the game turns any such query into an X error that ends the process.
+struct WindowShape {
+    bool iconified = false;
+    bool withoutArea = false;
+};
+WindowShape windowShape;
+
+void onWindowIconified(GLFWwindow* /*window*/, int iconified) { windowShape.iconified = iconified == GLFW_TRUE; }
+
+void onFramebufferResized(GLFWwindow* /*window*/, int width, int height) {
+    windowShape.withoutArea = width == 0 || height == 0;
+    requestSwapchainRecreation();
+}
+
+// A minimised window shows nothing, so the loop sleeps in the window system until it has an area again;
+// returns how long it slept.
+std::chrono::steady_clock::duration waitWhileMinimised(GLFWwindow* window) {
+    const auto start = std::chrono::steady_clock::now();
+    bool waited = false;
+    while (!glfwWindowShouldClose(window) && (windowShape.iconified || windowShape.withoutArea)) {
+        glfwWaitEvents();
+        raiseWindowCallbackError();
+        waited = true;
+    }
+    return waited ? std::chrono::steady_clock::now() - start : std::chrono::steady_clock::duration::zero();
+}
+}  // namespace
+
 FrameStatistics runFrameLoop(GLFWwindow* window, std::vector<std::unique_ptr<EnemyController>>& enemyControllers,
                              const FrameLoopOptions& options) {
     using Clock = std::chrono::steady_clock;
@@ -85,6 +122,9 @@ FrameStatistics runFrameLoop(GLFWwindow* window, std::vector<std::unique_ptr<Ene
     if (glfwWindowShouldClose(window)) {
         return statistics;
     }
+    windowShape = WindowShape{};
+    glfwSetWindowIconifyCallback(window, onWindowIconified);
+    glfwSetFramebufferSizeCallback(window, onFramebufferResized);
     FrameClock clock{startTime, startTime};
     std::int64_t frameCount = 0;
     do {
@@ -98,6 +138,9 @@ FrameStatistics runFrameLoop(GLFWwindow* window, std::vector<std::unique_ptr<Ene
             advancePhysics(deltaSeconds);
         }
         glfwPollEvents();
+        raiseWindowCallbackError();
+        // The time spent minimised is not played: the game stood still meanwhile.
+        holdFrameClock(clock, waitWhileMinimised(window));
         if (newPlayRequested) {
             startNewPlay(enemyControllers);
         }

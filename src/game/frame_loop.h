@@ -46,6 +46,8 @@ struct FrameTime {
 // Advances the clock to a frame starting at now. A paused frame's time is not played, so neither that
 // frame nor the first one after it moves the game by the time spent paused.
 FrameTime tickFrameClock(FrameClock& clock, std::chrono::steady_clock::time_point now, bool paused);
+// Takes time the game stood still between two frames (a minimised window) out of play, like paused time.
+void holdFrameClock(FrameClock& clock, std::chrono::steady_clock::duration stoodStill);
 
 struct PhysicsSubSteps {
     float seconds = 1.0f / 60.0f;  // each sub-step
@@ -72,8 +74,10 @@ void advanceRunnerAndTacklers(float deltaSeconds, PlayerKeys keys,
 void advanceGameLogic(float deltaSeconds, PlayerKeys keys,
                       std::vector<std::unique_ptr<EnemyController>>& enemyControllers);
 
-// Runs frames until the window should close, maxFrames have run, or one screenshot frame has run.
-// A frame that starts paused moves nothing and its time counts neither for the game nor for the
-// shaders; a new play asked for by the keys starts right after the events are polled.
+// Runs frames until the window should close, maxFrames have run, or one screenshot frame has run. An error
+// raised in a key callback leaves after the event polling; a resized window gets a new swapchain before the
+// next frame; an iconified window, or one without area, waits for events and is not drawn, and that time
+// is not played. A frame that starts paused moves nothing and its time counts neither for the game nor for
+// the shaders; a new play asked for by the keys starts right after the events are polled.
 FrameStatistics runFrameLoop(GLFWwindow* window, std::vector<std::unique_ptr<EnemyController>>& enemyControllers,
                              const FrameLoopOptions& options);

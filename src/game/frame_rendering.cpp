@@ -24,6 +24,7 @@ struct FrameRenderingState {
     FrameRenderingSetup setup;
     bool configured = false;
     bool screenshotFailed = false;
+    bool swapchainRecreationRequested = false;
     ObjectUniforms frameUniforms{};
     // This frame's view when draws outside it are skipped, and for each tackler and power-up whether the
     // block last written (with that frame's camera) puts it wholly outside; false until the first write.
@@ -162,7 +163,31 @@ void writeScreenshot(MxtScreenshotCopy& copy) {
     kstWaitForPresentedFrame();
     frameRendering.screenshotFailed = !mxtWriteScreenshot(copy, target.baseName, target.format);
 }
+
+// Brings the swapchain to the window's size when asked or when the driver found it out of date; false when
+// there is nothing to draw into.
+bool swapchainReadyForFrame() {
+    FrameRenderingSetup& setup = frameRendering.setup;
+    if (!frameRendering.swapchainRecreationRequested && !kstSwapchainNeedsRecreation()) {
+        return true;
+    }
+    if (!setup.recreateSwapchain) {
+        return true;
+    }
+    RecreatedSwapchain recreated = setup.recreateSwapchain();
+    if (recreated.extent.width == 0 || recreated.extent.height == 0) {
+        return false;  // asked again before the next frame
+    }
+    frameRendering.swapchainRecreationRequested = false;
+    setup.camera.aspectRatio =
+        static_cast<float>(recreated.extent.width) / static_cast<float>(recreated.extent.height);
+    setup.screenshot.extent = recreated.extent;
+    setup.screenshot.swapchainImages = std::move(recreated.images);
+    return true;
+}
 }  // namespace
+
+void requestSwapchainRecreation() { frameRendering.swapchainRecreationRequested = true; }
 
 void configureFrameRendering(FrameRenderingSetup setup) {
     frameRendering = FrameRenderingState{};
@@ -176,7 +201,13 @@ double renderFrame(std::int64_t elapsedMilliseconds) {
     }
     // The uniform blocks and last frame's text meshes may still be in use until the previous frame has finished,
     // so they are written and released only after this wait.
+    if (!swapchainReadyForFrame()) {
+        return 0.0;
+    }
     const double waitSeconds = kstWaitForNextSwapchainImage();
+    if (!kstSwapchainImageAcquired()) {
+        return waitSeconds;  // out of date: the next frame recreates the swapchain first
+    }
     releaseFinishedTextMeshes();
     writeSceneBlocks(elapsedMilliseconds, false);
     kstStartRecordingCommands();

@@ -170,12 +170,28 @@ VkImageView createImageView(VkDevice device, VkImage image, VkImageViewType view
     return result == VK_SUCCESS ? view : VK_NULL_HANDLE;
 }
 
+std::optional<std::string> textureSizeProblem(const std::string& path, VkExtent2D extent, uint32_t largestSide) {
+    if (extent.width <= largestSide && extent.height <= largestSide) {
+        return std::nullopt;
+    }
+    return "The texture '" + path + "' is " + std::to_string(extent.width) + " x " + std::to_string(extent.height) +
+           " texels, larger than this device's images can be (at most " + std::to_string(largestSide) + " x " +
+           std::to_string(largestSide) + ").";
+}
+
 TextureImage loadDdsTexture(const std::vector<std::string>& paths, VkDevice device, VkQueue queue,
                             VkCommandPool uploadCommandPool) {
     const std::vector<std::string> files = findTextureFiles(paths);
     const KstDdsImageInfo first = kstGetDdsImageInfo(files[0].c_str());
     const auto layers = static_cast<uint32_t>(files.size());
     const VkImageCreateFlags flags = layers == 6 ? VK_IMAGE_CREATE_CUBE_COMPATIBLE_BIT : 0;
+    VkPhysicalDeviceProperties properties{};
+    vkGetPhysicalDeviceProperties(kstGetPhysicalDevice(), &properties);
+    const uint32_t largestSide =
+        layers == 6 ? properties.limits.maxImageDimensionCube : properties.limits.maxImageDimension2D;
+    if (const std::optional<std::string> problem = textureSizeProblem(paths[0], first.extent, largestSide)) {
+        FATAL(kSourceMain, *problem);
+    }
     TextureImage texture;
     texture.image = kstCreateDeviceLocalImageWithBackingMemory(
         first.extent.width, first.extent.height, first.format,

@@ -6,7 +6,7 @@
 
 #include <array>
 #include <cstdint>
-
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,7 +28,10 @@ inline constexpr VkFormatFeatureFlags kFieldTextureFeatures =
 // Red-green-blue float texels laid out for format, one of kFieldTextureFormats; an added alpha is 1.
 std::vector<uint8_t> packFieldTexels(const std::vector<float>& rgb, VkFormat format);
 
-// Loads one DDS file (or six for a cube map) with its full mip chain; missing files and bad levels are fatal.
+// The message for a texture whose side exceeds the device's largest image side, or std::nullopt when it fits.
+std::optional<std::string> textureSizeProblem(const std::string& path, VkExtent2D extent, uint32_t largestSide);
+// Loads one DDS file (or six for a cube map) with its full mip chain; missing files, bad levels and a size
+// beyond the device's images are fatal, the last before any image is made.
 TextureImage loadDdsTexture(const std::vector<std::string>& paths, VkDevice device, VkQueue queue,
                             VkCommandPool uploadCommandPool);
 // The 1280 x 720 grass field with white markings (level 0 only), in the first of kFieldTextureFormats that

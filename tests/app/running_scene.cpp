@@ -60,7 +60,7 @@ void RunningScene::drawFrame(glm::vec3 runnerPosition, std::int64_t elapsedMilli
     Settings settings;
     settings.camera.aspectRatio =
         static_cast<float>(vulkan.swapchainExtent.width) / static_cast<float>(vulkan.swapchainExtent.height);
-    configureFrameRendering(makeFrameRenderingSetup(resources, settings, options, vulkan, optimisations));
+    configureFrameRendering(makeFrameRenderingSetup(resources, settings, options, vulkan, window, optimisations));
     playerPosition = runnerPosition;
     renderFrame(elapsedMilliseconds);
     if (screenshotFailed()) {

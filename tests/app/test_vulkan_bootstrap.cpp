@@ -1,5 +1,8 @@
 #include "app/bootstrapped_window.h"
+#include "app/swapchain_recreation.h"
 #include "app/vulkan_bootstrap.h"
+
+#include <GLFW/glfw3.h>
 
 #include <mxt.h>
 
@@ -12,6 +15,7 @@
 #include <stdexcept>
 
 namespace {
+using testing::Contains;
 using testing::ElementsAre;
 using testing::ElementsAreArray;
 using testing::HasSubstr;
@@ -222,6 +226,44 @@ TEST(MakeSwapchainConfig, EverySwapchainImageIsAColourAttachmentWithTheSharedDep
     }
 }
 
+// X11 surfaces name their size; only a surface that leaves it to the swapchain (0xFFFFFFFF) takes the
+// requested size, and then within its limits.
+TEST(ChooseSwapchainExtent, TheSurfacesSizeWinsElseTheRequestClampedToItsLimits) {
+    VkSurfaceCapabilitiesKHR capabilities{};
+    capabilities.minImageExtent = {64, 48};
+    capabilities.maxImageExtent = {4096, 2048};
+    capabilities.currentExtent = {1280, 1024};
+    EXPECT_EQ(chooseSwapchainExtent(capabilities, {800, 800}).width, 1280u);
+    EXPECT_EQ(chooseSwapchainExtent(capabilities, {800, 800}).height, 1024u);
+    capabilities.currentExtent = {0, 0};  // a minimised window on some systems
+    EXPECT_EQ(chooseSwapchainExtent(capabilities, {800, 800}).width, 0u);
+
+    capabilities.currentExtent = {0xFFFFFFFFu, 0xFFFFFFFFu};
+    const struct {
+        VkExtent2D requested;
+        VkExtent2D expected;
+    } cases[] = {
+        {{800, 600}, {800, 600}}, {{10, 10}, {64, 48}}, {{100000, 65535}, {4096, 2048}}, {{5000, 30}, {4096, 48}}};
+    for (const auto& c : cases) {
+        const VkExtent2D chosen = chooseSwapchainExtent(capabilities, c.requested);
+        EXPECT_EQ(chosen.width, c.expected.width) << c.requested.width << " x " << c.requested.height;
+        EXPECT_EQ(chosen.height, c.expected.height) << c.requested.width << " x " << c.requested.height;
+    }
+}
+
+TEST(WindowSizeProblem, OnlyASideBeyondTheDevicesImagesIsReportedAndTheMessageNamesTheFile) {
+    EXPECT_EQ(windowSizeProblem(16384, 16384, 16384, kWindowSettingsPath), std::nullopt);
+    EXPECT_EQ(windowSizeProblem(800, 800, 16384, kWindowSettingsPath), std::nullopt);
+    EXPECT_EQ(windowSizeProblem(100000, 800, 16384, kWindowSettingsPath),
+              "The window size 100000 x 800 set in assets/settings/window.ini is larger than this device's images "
+              "can be (at most 16384 x 16384).");
+    EXPECT_NE(windowSizeProblem(800, 16385, 16384, kWindowSettingsPath), std::nullopt);
+    // A file given with --window-settings is the one named.
+    EXPECT_EQ(windowSizeProblem(800, 65535, 16384, "/tmp/tall.ini"),
+              "The window size 800 x 65535 set in /tmp/tall.ini is larger than this device's images can be (at "
+              "most 16384 x 16384).");
+}
+
 // ---------------------------------------------------------------------------------------------
 // The real bootstrap on this machine's device
 // ---------------------------------------------------------------------------------------------
@@ -317,5 +359,39 @@ TEST(BootstrapVulkan, TheSettingsSizeGivesSwapchainAndDepthImageOfThatSize) {
 
     // The framework's framebuffers of 1024 x 600 accept both attachments without a validation message.
     EXPECT_FALSE(hasValidationMessage(bootstrapped.frameworkOutput)) << bootstrapped.frameworkOutput;
+}
+// A window that changed size gets a swapchain, depth image and framebuffers of the new size with one log
+// line, and a frame on them draws without a validation message.
+TEST(RecreateSwapchain, FollowsTheWindowToItsNewSize) {
+    BootstrappedWindow bootstrapped(800, 800);
+    glfwSetWindowSize(bootstrapped.window, 1000, 640);
+    int width = 0;
+    int height = 0;
+    for (int attempt = 0; attempt < 200 && (width != 1000 || height != 640); ++attempt) {
+        glfwWaitEventsTimeout(0.01);
+        glfwGetFramebufferSize(bootstrapped.window, &width, &height);
+    }
+    ASSERT_EQ(width, 1000);
+    ASSERT_EQ(height, 640);
+
+    testing::internal::CaptureStdout();
+    const VkExtent2D extent = recreateSwapchain(bootstrapped.context, bootstrapped.window, true);
+    kstWaitForNextSwapchainImage();
+    ASSERT_TRUE(kstSwapchainImageAcquired());
+    kstStartRecordingCommands();
+    kstEndRecordingCommands();
+    kstPresentCurrentSwapchainImage();
+    vkDeviceWaitIdle(bootstrapped.context.device);
+    const std::string output = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(extent.width, 1000u);
+    EXPECT_EQ(extent.height, 640u);
+    EXPECT_EQ(bootstrapped.context.swapchainExtent.width, 1000u);
+    EXPECT_EQ(bootstrapped.context.swapchainExtent.height, 640u);
+    EXPECT_THAT(linesOf(output), Contains(MatchesRegex("LOG:     Swapchain recreated at 1000 x 640 \\(in Main at line #[0-9]+\\)")));
+    EXPECT_FALSE(kstSwapchainNeedsRecreation()) << "the new swapchain matches the window";
+    EXPECT_FALSE(hasValidationMessage(output)) << output;
+    const std::string shutdownOutput = bootstrapped.shutdown();
+    EXPECT_FALSE(hasValidationMessage(shutdownOutput)) << shutdownOutput;
 }
 }  // namespace

@@ -2,6 +2,8 @@
 #include "pipelines_internal.h"
 #include "shader_compiler.h"
 
+#include "core/window_callback_errors.h"
+
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <gmock/gmock.h>
@@ -649,6 +651,31 @@ TEST_F(Pipelines, HotReloadKeyReloadsOnlyOnAnUnmodifiedReleaseAndForwardsEveryEv
         EXPECT_THAT(eventsSeenByTheGame,
                     ElementsAre(KeyEvent{window, event.key, 71, event.action, event.modifierBits}));
     }
+}
+
+// GLFW forbids its shutdown from inside a callback and exceptions through its frames: a reload that fails
+// in the key callback leaves GLFW up and the callback returns; the same error is raised after polling.
+TEST_F(Pipelines, AReloadErrorInTheKeyCallbackIsRaisedOnlyAfterPollingReturns) {
+    startFramework();
+    copyShadersToScratchFolder("fullscreen_triangle.vert", "solid_green.frag");
+    const VkPipeline pipeline = kstCreateGraphicsPipeline(triangleConfig());
+    kstEnablePipelineHotReloading(window, GLFW_KEY_F5, 0);
+    std::filesystem::remove(vertexPath);
+    {
+        StdoutCapture output;
+        installedKeyCallback(window)(window, GLFW_KEY_F5, 71, GLFW_RELEASE, 0);
+    }
+    EXPECT_EQ(glfwGetWindowAttrib(window, GLFW_VISIBLE), GLFW_TRUE) << "GLFW was shut down inside the callback";
+    EXPECT_FALSE(insideWindowCallback());
+    kstDestroyGraphicsPipeline(pipeline);
+    try {
+        raiseWindowCallbackError();
+        FAIL() << "the kept error was not raised";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(error.what(), "Unable to load file[" + vertexPath + "].");
+    }
+    // Raised once: the next polling has nothing to raise.
+    EXPECT_NO_THROW(raiseWindowCallbackError());
 }
 
 // A real F5 press and release through the X server reaches the reload during ordinary event polling.

@@ -87,6 +87,17 @@ TEST(FrameClock, AStalledFrameCountsAsHalfASecond) {
     EXPECT_NEAR(tickFrameClock(clock, start + milliseconds(3200), false).deltaSeconds, 0.2f, 1e-6f);
 }
 
+// A window minimised for five seconds after the first frame: the next frame counts only its own 100 ms.
+TEST(FrameClock, TimeStoodStillIsPlayedNeitherByTheGameNorByTheShaders) {
+    const auto start = std::chrono::steady_clock::time_point{} + milliseconds(5000);
+    FrameClock clock{start, start};
+    tickFrameClock(clock, start + milliseconds(100), false);
+    holdFrameClock(clock, milliseconds(5000));
+    const FrameTime time = tickFrameClock(clock, start + milliseconds(5200), false);
+    EXPECT_NEAR(time.deltaSeconds, 0.1f, 1e-6f);
+    EXPECT_EQ(time.elapsedMilliseconds, 200);
+}
+
 TEST(PhysicsSubSteps, SubStepsCoverTheWholeFrameAndShortenForAFastRunner) {
     const struct {
         float deltaSeconds;

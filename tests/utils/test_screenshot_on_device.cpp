@@ -99,7 +99,7 @@ TEST(SaveScreenshot, AnOutputFileThatCannotBeOpenedIsReportedAndNotCalledSaved) 
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_FALSE(saved);
     EXPECT_THAT(output, ContainsRegex("ERROR:   Could not open the screenshot file '/nonexistent-folder/shot\\.ppm' "
-                                      "for writing \\(in Utils at line #[0-9]+\\)\n$"));
+                                      "for writing: No such file or directory \\(in Utils at line #[0-9]+\\)\n$"));
     EXPECT_THAT(output, Not(HasSubstr("Screenshot saved to disk")));
 }
 }  // namespace

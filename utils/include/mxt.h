@@ -97,7 +97,8 @@ std::string mxtMakePpmHeader(uint32_t width, uint32_t height);
 // Packs rows of 4-byte texels, rowPitch bytes apart, into tightly packed red-green-blue bytes.
 std::vector<uint8_t> mxtPackPpmPixels(const uint8_t* texels, uint32_t width, uint32_t height, VkDeviceSize rowPitch,
                                       bool swizzle);
-// Writes header and pixels to path, replacing it; logs an ERROR line (Utils) and returns false when it cannot.
+// Writes header and pixels to a temporary file beside path and renames it over path when complete; logs an
+// ERROR line (Utils) with the system's reason and returns false, leaving path as it was, when it cannot.
 bool mxtWritePpmFile(const std::string& path, uint32_t width, uint32_t height, const std::vector<uint8_t>& pixels);
 // A swapchain image's pixels on their way into host-visible memory, copied by commands of the frame itself.
 struct MxtScreenshotCopy {

@@ -2,8 +2,14 @@
 
 #include "core/log.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
-#include <fstream>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <utility>
 
@@ -66,6 +72,21 @@ void recordCopyCommands(VkCommandBuffer commandBuffer, VkImage swapchainImage, V
                          VK_PIPELINE_STAGE_HOST_BIT | VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, 0, 0, nullptr, 0, nullptr,
                          static_cast<uint32_t>(afterCopy.size()), afterCopy.data());
 }
+// Writes every byte or fails with errno set; a write may take only part of what it is given.
+bool writeAll(int descriptor, const uint8_t* bytes, size_t size) {
+    while (size > 0) {
+        const ssize_t done = write(descriptor, bytes, size);
+        if (done < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        bytes += done;
+        size -= static_cast<size_t>(done);
+    }
+    return true;
+}
 }  // namespace
 
 bool mxtIsBlueFirstFormat(VkFormat format) {
@@ -97,17 +118,44 @@ std::vector<uint8_t> mxtPackPpmPixels(const uint8_t* texels, uint32_t width, uin
 }
 
 bool mxtWritePpmFile(const std::string& path, uint32_t width, uint32_t height, const std::vector<uint8_t>& pixels) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) {
-        LOG_ERROR(kSourceUtils, "Could not open the screenshot file '" + path + "' for writing");
+    // Written beside the target and renamed over it only when complete, so a failed write leaves an earlier
+    // screenshot of that name as it was.
+    struct stat existing {};
+    if (stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        // A device or folder of that name would be replaced by the rename.
+        LOG_ERROR(kSourceUtils, "Could not open the screenshot file '" + path + "' for writing: it is not a regular file");
+        return false;
+    }
+    std::string temporaryPath = path + ".XXXXXX";
+    const int descriptor = mkstemp(temporaryPath.data());
+    if (descriptor < 0) {
+        LOG_ERROR(kSourceUtils, "Could not open the screenshot file '" + path + "' for writing: " +
+                                    std::strerror(errno));
         return false;
     }
     const std::string header = mxtMakePpmHeader(width, height);
-    file.write(header.data(), static_cast<std::streamsize>(header.size()));
-    file.write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
-    file.close();
-    if (!file) {
-        LOG_ERROR(kSourceUtils, "Could not write the whole screenshot file '" + path + "'");
+    bool written = writeAll(descriptor, reinterpret_cast<const uint8_t*>(header.data()), header.size()) &&
+                   writeAll(descriptor, pixels.data(), pixels.size());
+    int writeError = errno;
+    // mkstemp makes the file private; a screenshot is as readable as any file the user makes.
+    const mode_t mask = umask(0);
+    umask(mask);
+    if (written && fchmod(descriptor, 0666 & ~mask) != 0) {
+        written = false;
+        writeError = errno;
+    }
+    if (close(descriptor) != 0 && written) {
+        written = false;
+        writeError = errno;
+    }
+    if (written && std::rename(temporaryPath.c_str(), path.c_str()) != 0) {
+        written = false;
+        writeError = errno;
+    }
+    if (!written) {
+        std::remove(temporaryPath.c_str());
+        LOG_ERROR(kSourceUtils, "Could not write the whole screenshot file '" + path + "': " +
+                                    std::strerror(writeError));
         return false;
     }
     return true;
