@@ -15,6 +15,7 @@
 #include <array>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -56,6 +57,9 @@ struct PipelineSystemState {
     vk::UniquePipeline defaultPipeline;
     HotReloadBinding hotReloadBinding;
     bool compilerProcessInitialized = false;
+    // SPIR-V of every source compiled since start-up or the last reload: the pipeline tables build
+    // each pair of shaders six times, and glslang is most of a pipeline's cost.
+    std::map<std::pair<VkShaderStageFlagBits, std::string>, std::vector<std::uint32_t>> compiledSources;
 };
 
 // Never destroyed, like the framework state: its owning handles must not be released at process exit.
@@ -169,8 +173,10 @@ KstShaderStage kstLoadShaderStageFromFile(const char* path, VkShaderStageFlagBit
 
 KstShaderStage kstCreateShaderStageFromSource(const std::string& glslSource, const std::string& name,
                                               VkShaderStageFlagBits stageBit) {
-    const std::vector<std::uint32_t> words =
-        kstCompileGlslToSpirv(glslSource, name, kstGlslangStageForShaderStage(stageBit));
+    std::vector<std::uint32_t>& words = pipelineSystem.compiledSources[{stageBit, glslSource}];
+    if (words.empty()) {
+        words = kstCompileGlslToSpirv(glslSource, name, kstGlslangStageForShaderStage(stageBit));
+    }
     KstShaderStage stage;
     stage.name = name;
     if (words.empty()) {
@@ -340,6 +346,7 @@ void kstDestroyExpiredPipelines(std::int64_t frameCounter) {
 
 void kstHotReloadPipelines() {
     auto& registry = pipelineSystem.hotReloadRegistry;
+    pipelineSystem.compiledSources.clear();  // the files are read afresh; only what they hold now is kept
     KST_LOG("About to hot-reload " + std::to_string(registry.size()) + " known graphics pipelines...");
     for (RegisteredPipeline& entry : registry) {
         entry.config.vertexShaderPath = entry.vertexShader.c_str();
@@ -408,6 +415,7 @@ void kstReleaseDefaultPipelineAndCompiler() {
     }
     pipelineSystem.defaultPipeline.reset();
     forgetBuiltPipelines();
+    pipelineSystem.compiledSources.clear();
     if (pipelineSystem.compilerProcessInitialized) {
         glslang_finalize_process();
         pipelineSystem.compilerProcessInitialized = false;
@@ -422,6 +430,10 @@ const std::deque<KstDeferredPipeline>& kstGetDeferredPipelines() {
 
 std::size_t kstGetPipelineLayoutCount() {
     return pipelineSystem.layoutTable.size();
+}
+
+std::size_t kstGetCompiledShaderSourceCount() {
+    return pipelineSystem.compiledSources.size();
 }
 
 VkPipeline kstGetDefaultPipeline() {

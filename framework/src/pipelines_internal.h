@@ -75,5 +75,8 @@ const std::deque<KstDeferredPipeline>& kstGetDeferredPipelines();
 // The number of pipelines whose layouts the layout table holds.
 std::size_t kstGetPipelineLayoutCount();
 
+// The number of shader sources whose SPIR-V is kept for further pipelines.
+std::size_t kstGetCompiledShaderSourceCount();
+
 // The pipeline built at initialisation from the built-in shaders, or VK_NULL_HANDLE.
 VkPipeline kstGetDefaultPipeline();

@@ -534,6 +534,34 @@ TEST_F(Pipelines, TwentyHotReloadsDoNotGrowTheLayoutTable) {
     EXPECT_EQ(kstGetPipelineLayoutCount(), layoutsBefore - 2);
 }
 
+// Pipelines of the same files share one compile; a reload reads the files again and keeps only what they hold now.
+TEST_F(Pipelines, ShadersSharedByPipelinesAreCompiledOnceAndAReloadKeepsOnlyTheirCurrentText) {
+    startFramework();
+    const std::size_t builtIn = kstGetCompiledShaderSourceCount();
+    copyShadersToScratchFolder("fullscreen_triangle.vert", "solid_green.frag");
+    const VkPipeline first = kstCreateGraphicsPipeline(triangleConfig());
+    const VkPipeline second = kstCreateGraphicsPipeline(triangleConfig());
+    EXPECT_EQ(kstGetCompiledShaderSourceCount(), builtIn + 2);
+
+    replaceFragmentShader("half_transparent_red.frag");
+    {
+        StdoutCapture quiet;
+        kstHotReloadPipelines();
+    }
+    EXPECT_EQ(kstGetCompiledShaderSourceCount(), 2u) << "one vertex and one fragment source, both read afresh";
+    renderFrame(first);
+    kstWaitForNextSwapchainImage();
+    kstStartRecordingCommands();
+    kstCmdBindPipeline(kstGetCurrentCommandBuffer(), VK_PIPELINE_BIND_POINT_GRAPHICS, second);
+    vkCmdDraw(kstGetCurrentCommandBuffer(), 3, 1, 0, 0);
+    const std::array<std::uint8_t, 4> pixel = presentAndReadCentrePixel();
+    EXPECT_GT(pixel[2], pixel[1]) << "the second pipeline draws with the edited, red shader";
+
+    device.waitIdle();
+    kstDestroyGraphicsPipeline(first);
+    kstDestroyGraphicsPipeline(second);
+}
+
 // With one frame in flight, the third frame start after a reload is the first at which nothing uses the old one.
 TEST_F(Pipelines, ReplacedPipelineIsDestroyedAtTheThirdFrameStartAfterTheReload) {
     startFramework();
