@@ -1,17 +1,17 @@
 #include "app/run.h"
 
+#include "app/frame_loop.h"
 #include "app/frame_report.h"
 #include "app/vulkan_bootstrap.h"
 #include "app/window.h"
 #include "core/log.h"
 #include "enemy/enemy_controller.h"
-#include "game/banners.h"
-#include "game/frame_loop.h"
-#include "game/frame_rendering.h"
 #include "game/game_world.h"
-#include "game/render_switches.h"
-#include "game/scene_drawables.h"
 #include "scene/render_resources.h"
+#include "view/banners.h"
+#include "view/frame_rendering.h"
+#include "view/render_switches.h"
+#include "view/scene_drawables.h"
 
 #include <GLFW/glfw3.h>
 
@@ -30,6 +30,19 @@ void applyRendererSettings(const RendererSettings& renderer) {
 
 namespace {
 constexpr float kRadiansPerDegree = 0.017453292f;
+
+// The scene drawables, the ground, the key callback, then the field objects and the banners: the drawing's
+// resources and the rules' objects are made in this interleaved order. Throws LuaError when a tackler
+// script's Init_enemy fails.
+void createGameWorld(GLFWwindow* window, std::vector<std::unique_ptr<EnemyController>>& enemyControllers,
+                     const RenderResources& resources) {
+    createFaceMaskAndFieldPlanes(resources);
+    createGround();
+    createTacklerPowerUpAndTreeDrawables(resources);
+    installGameKeyCallback(window);
+    createFieldObjects(enemyControllers, randomPlacementSeeds());
+    createBannerResources(resources);
+}
 
 FrameRenderingSetup makeFrameRenderingSetup(const RenderResources& resources, const Settings& settings,
                                             const RunOptions& options, const VulkanContext& vulkan) {

@@ -5,14 +5,11 @@
 #include "enemy/enemy_controller.h"
 #include "game/game_objects.h"
 #include "physics/physics_world.h"
-#include "scene/render_resources.h"
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-struct GLFWwindow;
 
 // Created by start-up stage 1, destroyed by shutdown stage 3.
 extern std::unique_ptr<PhysicsWorld> physicsWorld;
@@ -31,11 +28,6 @@ PlacementSeeds randomPlacementSeeds();
 // Creates and initialises physicsWorld and installs the collision handler; a failed start is
 // reported with "Failed to initialize physics!" on standard error and leaves the world inert.
 void createPhysicsWorld();
-
-// Builds the scene drawables, the ground, the key callback, then the field objects and the banners.
-// Throws LuaError when a tackler script's Init_enemy fails.
-void createGameWorld(GLFWwindow* window, std::vector<std::unique_ptr<EnemyController>>& enemyControllers,
-                     const RenderResources& resources);
 
 // Appends the ground (gameObjects[0]) with its plane body.
 void createGround();

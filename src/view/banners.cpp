@@ -1,4 +1,4 @@
-#include "game/banners.h"
+#include "view/banners.h"
 
 #include "game/game_state.h"
 #include "geometry/primitives.h"

@@ -1,4 +1,4 @@
-#include "game/scene_drawables.h"
+#include "view/scene_drawables.h"
 
 #include "geometry/obj_model.h"
 #include "geometry/primitives.h"

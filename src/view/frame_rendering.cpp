@@ -1,13 +1,13 @@
-#include "game/frame_rendering.h"
+#include "view/frame_rendering.h"
 
-#include "game/banners.h"
 #include "game/game_objects.h"
 #include "game/game_state.h"
 #include "game/game_world.h"
-#include "game/render_switches.h"
-#include "game/scene_drawables.h"
 #include "scene/draw_mesh.h"
 #include "scene/object_uniforms.h"
+#include "view/banners.h"
+#include "view/render_switches.h"
+#include "view/scene_drawables.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <kestrel.h>
