@@ -70,11 +70,11 @@ void writeSceneBlocks(std::int64_t elapsedMilliseconds, bool allInstances) {
     // Tackler i is written once more than 10 i ms have passed, power-up k once more than 100 k ms.
     for (std::size_t i = 0; i < kTacklerCount && (allInstances || static_cast<float>(i) < elapsed / 10.0f); ++i) {
         const glm::vec3 position = gameObjects[kFirstTacklerIndex + i]->position;
-        writeObjectBlock(scene.tacklerUniformBuffers[i], white, translateBy(position) * rotateAboutY(kPi), 0);
+        writeObjectBlock(scene.tacklers[i].uniformBuffer, white, translateBy(position) * rotateAboutY(kPi), 0);
     }
     for (std::size_t k = 0; k < kPowerUpCount && (allInstances || static_cast<float>(k) < elapsed / 100.0f); ++k) {
         const glm::vec3 position = gameObjects[kFirstPowerUpIndex + k]->position + glm::vec3(0.0f, 1.0f, 0.0f);
-        writeObjectBlock(scene.powerUpUniformBuffers[k], glm::vec4(1.0f, 1.0f, 0.0f, 1.0f),
+        writeObjectBlock(scene.powerUps[k].uniformBuffer, glm::vec4(1.0f, 1.0f, 0.0f, 1.0f),
                          translateBy(position) * scaleBy(0.2f) * rotateAboutY(kPi), 1);
     }
 }
@@ -97,17 +97,17 @@ void recordSceneDraws(const RenderResources& resources) {
     const VkPipeline powerupPipeline = resources.powerupPipelines[entry];
 
     drawHud(resources, wireframeMode, cullModeIndex);
-    for (std::size_t i = 0; i < kTacklerCount; ++i) {
-        drawMesh(texturePipeline, scene.tacklerMesh, scene.tacklerDescriptorSets[i], 1);
+    for (const DrawableBinding& tackler : scene.tacklers) {
+        drawMesh(texturePipeline, scene.tacklerMesh, tackler.descriptorSet, 1);
     }
     for (std::size_t k = 0; k < kPowerUpCount; ++k) {
         if (collectedPowerUps.count(gameObjects[kFirstPowerUpIndex + k]->id) == 0) {
-            drawMesh(powerupPipeline, scene.powerUpMesh, scene.powerUpDescriptorSets[k], 1);
+            drawMesh(powerupPipeline, scene.powerUpMesh, scene.powerUps[k].descriptorSet, 1);
         }
     }
     for (std::size_t j = 0; j < scene.treePositions.size(); ++j) {
-        writeTreeBlock(scene.treeUniformBuffers[j], scene.treePositions[j]);
-        drawMesh(texturePipeline, scene.treeMesh, scene.treeDescriptorSets[j], 1);
+        writeTreeBlock(scene.trees[j].uniformBuffer, scene.treePositions[j]);
+        drawMesh(texturePipeline, scene.treeMesh, scene.trees[j].descriptorSet, 1);
     }
     drawOutcomeBanners(resources, wireframeMode, cullModeIndex);
     drawMesh(texturePipeline, scene.shortPlaneMesh, scene.shortPlane.descriptorSet, 1);

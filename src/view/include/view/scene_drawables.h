@@ -3,18 +3,12 @@
 // Built once by the world creation, drawn every frame, released at shutdown.
 #include "game/game_objects.h"
 #include "geometry/geometry_data.h"
+#include "scene/drawable_binding.h"
 #include "scene/render_resources.h"
 
 #include <glm/vec3.hpp>
-#include <vulkan/vulkan.h>
 
 #include <vector>
-
-// A uniform buffer and the descriptor set that points at it.
-struct DrawableBinding {
-    VkBuffer uniformBuffer = VK_NULL_HANDLE;
-    VkDescriptorSet descriptorSet = VK_NULL_HANDLE;
-};
 
 struct SceneDrawables {
     GpuGeometry faceMaskMesh;
@@ -26,13 +20,10 @@ struct SceneDrawables {
     DrawableBinding faceMask;
     DrawableBinding shortPlane;
     DrawableBinding longPlane;
-    std::vector<VkBuffer> tacklerUniformBuffers;        // index = tackler index
-    std::vector<VkDescriptorSet> tacklerDescriptorSets;
-    std::vector<VkBuffer> powerUpUniformBuffers;        // index = power-up index
-    std::vector<VkDescriptorSet> powerUpDescriptorSets;
+    std::vector<DrawableBinding> tacklers;  // index = tackler index
+    std::vector<DrawableBinding> powerUps;  // index = power-up index
     std::vector<glm::vec3> treePositions;
-    std::vector<VkBuffer> treeUniformBuffers;
-    std::vector<VkDescriptorSet> treeDescriptorSets;
+    std::vector<DrawableBinding> trees;     // index = index into treePositions
 };
 
 // Written by the world creation, read by the frame rendering, emptied at shutdown.
