@@ -72,7 +72,7 @@ TEST_P(CommittedTexture, HoldsAFullHalvingMipChainInItsBlockFormat) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllTextures, CommittedTexture, testing::ValuesIn(kTextures),
-                         [](const testing::TestParamInfo<ExpectedTexture>& info) { return "Texture" + std::to_string(info.index); });
+                         [](const testing::TestParamInfo<ExpectedTexture>& testCase) { return "Texture" + std::to_string(testCase.index); });
 
 // Text quads address byte c at column c % 12 and row c / 12 counted from v = 1, and sample the upper
 // side of the cell at the top of the quad; these cells are found with those formulas, not the atlas code.

@@ -117,6 +117,6 @@ TEST_P(ShaderPairFile, CompilesForVulkanWithTheFixedInterface) {
 INSTANTIATE_TEST_SUITE_P(BothPairs, ShaderPairFile,
                          testing::Values(ShaderPair{"assets/shaders/texture.vert", "assets/shaders/texture.frag"},
                                          ShaderPair{"assets/shaders/powerup.vert", "assets/shaders/powerup.frag"}),
-                         [](const testing::TestParamInfo<ShaderPair>& info) { return info.index == 0 ? "Texture" : "PowerUp"; });
+                         [](const testing::TestParamInfo<ShaderPair>& testCase) { return testCase.index == 0 ? "Texture" : "PowerUp"; });
 
 }  // namespace

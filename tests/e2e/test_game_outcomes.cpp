@@ -124,7 +124,7 @@ private:
         const float rest = now + 0.83f * speed;
         if (rest > axis.highest) axis.direction = -1;
         if (rest < axis.lowest) axis.direction = 1;
-        const bool pushOn = axis.direction * speed < axis.leastSpeed;
+        const bool pushOn = static_cast<float>(axis.direction) * speed < axis.leastSpeed;
         hold(axis.direction > 0 ? axis.upperKey : axis.lowerKey, pushOn);
         hold(axis.direction > 0 ? axis.lowerKey : axis.upperKey, false);
     }
