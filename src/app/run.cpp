@@ -31,9 +31,9 @@ void applyRendererSettings(const RendererSettings& renderer) {
 namespace {
 constexpr float kRadiansPerDegree = 0.017453292f;
 
-// The scene drawables, the ground, the key callback, then the field objects and the banners: the drawing's
-// resources and the rules' objects are made in this interleaved order. Throws LuaError when a tackler
-// script's Init_enemy fails.
+// Start-up stage 10, where the drawing's resources and the rules' objects interleave: the scene drawables,
+// the ground, the key callback, then startTime with the field objects, and the banners. Throws LuaError
+// when a tackler script's Init_enemy fails.
 void createGameWorld(GLFWwindow* window, std::vector<std::unique_ptr<EnemyController>>& enemyControllers,
                      const RenderResources& resources) {
     createFaceMaskAndFieldPlanes(resources);
