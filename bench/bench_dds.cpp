@@ -85,7 +85,7 @@ struct InitialisedFramework {
         if ((enumerated != VK_SUCCESS && enumerated != VK_INCOMPLETE) || deviceCount == 0) {
             throw std::runtime_error("no Vulkan device");
         }
-        // The framework records its commands for queue family 0.
+        // One queue of family 0, which lavapipe's only family is.
         const float priority = 1.0f;
         VkDeviceQueueCreateInfo queueInfo{};
         queueInfo.sType = VK_STRUCTURE_TYPE_DEVICE_QUEUE_CREATE_INFO;
@@ -141,7 +141,7 @@ struct InitialisedFramework {
             composition.colorAttachmentImageDetails.imageUsage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
             config.swapchainImages.push_back(composition);
         }
-        frameworkUp = kstInitFramework(instance, surface, physicalDevice, device, queue, config);
+        frameworkUp = kstInitFramework(instance, surface, physicalDevice, device, queue, 0, config);
     }
 
     ~InitialisedFramework() {

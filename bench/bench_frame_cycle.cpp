@@ -84,7 +84,7 @@ struct FrameBench {
                                                        VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT, depth};
             config.swapchainImages.push_back(composition);
         }
-        kstInitFramework(instance, surface, physicalDevice, device, queue, config);
+        kstInitFramework(instance, surface, physicalDevice, device, queue, 0, config);
     }
 
     ~FrameBench() {

@@ -1,6 +1,7 @@
 #include "core/log.h"
 
-#include <GLFW/glfw3.h>
+#include "core/window_callback_errors.h"
+#include "core/window_system_exit.h"
 
 #include <iostream>
 #include <stdexcept>
@@ -28,6 +29,9 @@ void writeLogLine(LogTag tag, std::string_view source, std::string_view message,
 
 void fatalError(std::string_view source, const std::string& message, int line) {
     writeLogLine(LogTag::Error, source, message, line);
-    glfwTerminate();
+    // Inside a callback GLFW must stay up; the error is raised, and GLFW shut down, after polling returns.
+    if (!insideWindowCallback()) {
+        terminateWindowSystemAfterError();
+    }
     throw std::runtime_error(message);
 }

@@ -6,12 +6,15 @@
 #include "pipelines_internal.h"
 #include "shader_compiler.h"
 
+#include "core/window_callback_errors.h"
+
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -55,7 +58,8 @@ struct PipelineSystemState {
     bool compilerProcessInitialized = false;
 };
 
-PipelineSystemState pipelineSystem;
+// Never destroyed, like the framework state: its owning handles must not be released at process exit.
+PipelineSystemState& pipelineSystem = *new PipelineSystemState;
 
 constexpr const char* kDefaultVertexShader =
     "#version 450\n"
@@ -131,6 +135,23 @@ vk::PipelineColorBlendAttachmentState colorBlendAttachment(bool enableAlphaBlend
     return attachment;
 }
 
+// Prints a report in the form of the compiler's for every resource the layout does not cover.
+bool stageFitsLayout(const KstShaderStage& stage, VkShaderStageFlagBits stageBit,
+                     const std::vector<VkDescriptorSetLayoutBinding>& bindings) {
+    const std::vector<std::string> mismatches =
+        kstFindDescriptorMismatches(stage.descriptorInterface, stageBit, bindings);
+    if (mismatches.empty()) {
+        return true;
+    }
+    std::cout << "\nERROR:   Shader does not fit its pipeline's descriptor layout[" << stage.name << "] of kind["
+              << kstGlslangStageName(kstGlslangStageForShaderStage(stageBit)) << "]";
+    for (const std::string& mismatch : mismatches) {
+        std::cout << "\n         Mismatch[" << mismatch << "]";
+    }
+    std::cout << std::endl;
+    return false;
+}
+
 }  // namespace
 
 // ---- Building ----------------------------------------------------------------------------------
@@ -151,9 +172,11 @@ KstShaderStage kstCreateShaderStageFromSource(const std::string& glslSource, con
     const std::vector<std::uint32_t> words =
         kstCompileGlslToSpirv(glslSource, name, kstGlslangStageForShaderStage(stageBit));
     KstShaderStage stage;
+    stage.name = name;
     if (words.empty()) {
         return stage;
     }
+    stage.descriptorInterface = kstReflectDescriptorInterface(words);
     const vk::ShaderModuleCreateInfo moduleInfo({}, words.size() * sizeof(std::uint32_t), words.data());
     stage.module = ownedByDevice(kstState.device.createShaderModule(moduleInfo));
     stage.createInfo = vk::PipelineShaderStageCreateInfo({}, static_cast<vk::ShaderStageFlagBits>(stageBit),
@@ -173,6 +196,10 @@ vk::UniquePipeline kstBuildGraphicsPipeline(const KstGraphicsPipelineConfig& con
     if (!fragmentStage.module) {
         return {};
     }
+    if (!stageFitsLayout(vertexStage, VK_SHADER_STAGE_VERTEX_BIT, config.descriptorLayout) ||
+        !stageFitsLayout(fragmentStage, VK_SHADER_STAGE_FRAGMENT_BIT, config.descriptorLayout)) {
+        return {};
+    }
     const std::array<vk::PipelineShaderStageCreateInfo, 2> stages = {vertexStage.createInfo,
                                                                      fragmentStage.createInfo};
 
@@ -188,12 +215,10 @@ vk::UniquePipeline kstBuildGraphicsPipeline(const KstGraphicsPipelineConfig& con
     const vk::PipelineInputAssemblyStateCreateInfo inputAssembly({}, vk::PrimitiveTopology::eTriangleList,
                                                                  VK_FALSE);
 
-    const vk::Extent2D extent = kstState.imageExtent;
-    // Viewport and scissor are baked in: a pipeline is only valid for the extent it was built with.
-    const vk::Viewport viewport(0.0f, 0.0f, static_cast<float>(extent.width), static_cast<float>(extent.height),
-                                0.0f, 1.0f);
-    const vk::Rect2D scissor({0, 0}, extent);
-    const vk::PipelineViewportStateCreateInfo viewportState({}, 1, &viewport, 1, &scissor);
+    // Viewport and scissor are set by each frame's recording, so a pipeline outlives a swapchain of a new size.
+    const vk::PipelineViewportStateCreateInfo viewportState({}, 1, nullptr, 1, nullptr);
+    const std::array<vk::DynamicState, 2> dynamicStates = {vk::DynamicState::eViewport, vk::DynamicState::eScissor};
+    const vk::PipelineDynamicStateCreateInfo dynamicState({}, dynamicStates);
 
     const vk::PipelineRasterizationStateCreateInfo rasterization(
         {}, VK_FALSE, VK_FALSE, static_cast<vk::PolygonMode>(config.polygonDrawMode),
@@ -222,7 +247,7 @@ vk::UniquePipeline kstBuildGraphicsPipeline(const KstGraphicsPipelineConfig& con
 
     const vk::GraphicsPipelineCreateInfo pipelineInfo(
         {}, stages, &vertexInput, &inputAssembly, nullptr, &viewportState, &rasterization, &multisample,
-        &depthStencil, &colorBlend, nullptr, layouts.pipelineLayout.get(), kstState.renderPass.get(), 0, nullptr,
+        &depthStencil, &colorBlend, &dynamicState, layouts.pipelineLayout.get(), kstState.renderPass.get(), 0, nullptr,
         -1);
     // The plain create call also accepts VK_PIPELINE_COMPILE_REQUIRED_EXT as success.
     const vk::ResultValue<vk::Pipeline> created = kstState.device.createGraphicsPipeline(nullptr, pipelineInfo);
@@ -290,6 +315,8 @@ void kstDestroyPipelineNow(VkPipeline pipeline) {
         // Not one of ours, but destroying the handle it was given is still the caller's request.
         kstState.device.destroyPipeline(pipeline);
     }
+    // Nothing can bind the pipeline any more, so nothing records with its layouts either.
+    pipelineSystem.layoutTable.erase(pipeline);
 }
 
 void kstDestroyGraphicsPipeline(VkPipeline pipeline) {
@@ -331,13 +358,15 @@ void kstHotReloadPipelines() {
 // Chained events carry the window the binding was made for.
 void kstHotReloadKeyCallback([[maybe_unused]] GLFWwindow* window, int key, int scancode, int action,
                              int modifierBits) {
-    const HotReloadBinding& binding = pipelineSystem.hotReloadBinding;
-    if (action == GLFW_RELEASE && key == binding.key && modifierBits == binding.modifierBits) {
-        kstHotReloadPipelines();
-    }
-    if (binding.previousCallback != nullptr) {
-        binding.previousCallback(binding.window, key, scancode, action, modifierBits);
-    }
+    runWindowCallback([&] {
+        const HotReloadBinding& binding = pipelineSystem.hotReloadBinding;
+        if (action == GLFW_RELEASE && key == binding.key && modifierBits == binding.modifierBits) {
+            kstHotReloadPipelines();
+        }
+        if (binding.previousCallback != nullptr) {
+            binding.previousCallback(binding.window, key, scancode, action, modifierBits);
+        }
+    });
 }
 
 void kstEnablePipelineHotReloading(GLFWwindow* window, int key, int modifierBits) {
@@ -389,6 +418,10 @@ void kstReleaseDefaultPipelineAndCompiler() {
 
 const std::deque<KstDeferredPipeline>& kstGetDeferredPipelines() {
     return pipelineSystem.deferredQueue;
+}
+
+std::size_t kstGetPipelineLayoutCount() {
+    return pipelineSystem.layoutTable.size();
 }
 
 VkPipeline kstGetDefaultPipeline() {

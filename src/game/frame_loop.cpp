@@ -1,17 +1,60 @@
 #include "game/frame_loop.h"
 
+#include "enemy/lua_budget.h"
 #include "game/game_objects.h"
 #include "game/game_state.h"
 #include "game/game_world.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+float gameStepSeconds(double frameSeconds) {
+    return static_cast<float>(std::min(frameSeconds, static_cast<double>(kMaxFrameSeconds)));
+}
+
+FrameTime tickFrameClock(FrameClock& clock, std::chrono::steady_clock::time_point now, bool paused) {
+    const auto sincePrevious = std::chrono::duration_cast<std::chrono::nanoseconds>(now - clock.previousFrame);
+    clock.previousFrame = now;
+    FrameTime time;
+    if (paused) {
+        clock.pausedTime += sincePrevious;
+    } else {
+        time.deltaSeconds = gameStepSeconds(static_cast<double>(sincePrevious.count()) / 1e9);
+    }
+    time.elapsedMilliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now - clock.start - clock.pausedTime).count();
+    return time;
+}
+
+void holdFrameClock(FrameClock& clock, std::chrono::steady_clock::duration stoodStill) {
+    clock.previousFrame += stoodStill;
+    clock.pausedTime += stoodStill;
+}
+
+PhysicsSubSteps choosePhysicsSubSteps(float deltaSeconds, float runnerSpeed) {
+    PhysicsSubSteps subSteps;
+    subSteps.seconds = kFixedSubStepSeconds;
+    while (runnerSpeed * subSteps.seconds > kMaxRunnerStepDistance) {
+        subSteps.seconds /= 2.0f;
+    }
+    // The world carries less than one 1/60 s sub-step over from the last frame, which may be two of these.
+    const float carriedSubSteps = kFixedSubStepSeconds / subSteps.seconds;
+    subSteps.maxCount = static_cast<int>(std::ceil(deltaSeconds / subSteps.seconds + carriedSubSteps)) + 1;
+    return subSteps;
+}
+
 void advancePhysics(float deltaSeconds) {
-    physicsWorld->step(deltaSeconds, kMaxPhysicsSubSteps);
+    const btRigidBody* runner = gameObjects[kPlayerIndex]->rigidBody;
+    const PhysicsSubSteps subSteps = choosePhysicsSubSteps(deltaSeconds, runner->getLinearVelocity().length());
+    physicsWorld->step(deltaSeconds, subSteps.maxCount, subSteps.seconds);
     physicsWorld->reportContacts();
     syncTransformsFromPhysics();
 }
 
 void updateTacklers(float deltaSeconds, glm::vec3 runnerPosition,
                     std::vector<std::unique_ptr<EnemyController>>& enemyControllers) {
+    const LuaBudgetScope scriptBudget;  // armed once for all the updates of the frame
     for (std::size_t i = 0; i < enemyControllers.size() && kFirstTacklerIndex + i < gameObjects.size(); ++i) {
         btRigidBody* body = gameObjects[kFirstTacklerIndex + i]->rigidBody;
         EnemyController& controller = *enemyControllers[i];

@@ -17,6 +17,11 @@ BannerResources bannerResources;
 
 namespace {
 constexpr float kGlyphSize = 0.05f;
+constexpr const char* kPausedLine = "PAUSED";
+constexpr const char* kAfterOutcomeLine = "R: PLAY AGAIN   ESC: QUIT";
+
+// The start x that centres a line of fixed-advance glyphs on the screen.
+float centredX(const std::string& text) { return -0.5f * kGlyphSize * static_cast<float>(text.size()); }
 
 // Red text on identity matrices.
 ObjectUniforms makeTextUniforms() {
@@ -89,23 +94,29 @@ void releaseFinishedTextMeshes() {
 
 void drawHud(const RenderResources& resources, int wireframeMode, int cullModeIndex) {
     const VkPipeline pipeline = resources.texturePipelines[pipelineTableIndex(wireframeMode, cullModeIndex)];
+    const VkDescriptorSet set = bannerResources.hudText.descriptorSet;
     writeBlockAndTexture(resources, bannerResources.hudText, makeTextUniforms(), resources.spriteFont.view);
-    drawTextLine(pipeline, "Trucks: " + std::to_string(truckMoves), -0.95f, -0.9f,
-                 bannerResources.hudText.descriptorSet);
+    drawTextLine(pipeline, "Trucks: " + std::to_string(truckMoves), -0.95f, -0.9f, set);
+    if (gamePaused) {
+        drawTextLine(pipeline, kPausedLine, centredX(kPausedLine), -0.5f, set);
+    }
+    // Below the banner strip, which ends at y = 0.1.
+    if (firstOutcome != Outcome::None) {
+        drawTextLine(pipeline, kAfterOutcomeLine, centredX(kAfterOutcomeLine), 0.25f, set);
+    }
 }
 
 void drawOutcomeBanners(const RenderResources& resources, int wireframeMode, int cullModeIndex) {
-    if (!touchdownReached && !playerTackled) {
+    if (firstOutcome == Outcome::None) {
         return;
     }
     const VkPipeline pipeline = resources.texturePipelines[pipelineTableIndex(wireframeMode, cullModeIndex)];
-    // Both words share one text set, so it is written once: a set must not change while a recording uses it.
     writeBlockAndTexture(resources, bannerResources.bannerText, makeTextUniforms(), resources.spriteFont.view);
-    if (touchdownReached) {
+    // Only the outcome that came first is shown: two banners on one strip would garble each other's words.
+    if (firstOutcome == Outcome::Touchdown) {
         drawBanner(resources, pipeline, bannerResources.touchdownBannerMesh, bannerResources.touchdownBanner,
                    glm::vec4(1.0f, 1.0f, 1.0f, 1.0f), resources.win.view, "TOUCHDOWN");
-    }
-    if (playerTackled) {
+    } else {
         drawBanner(resources, pipeline, bannerResources.tackleBannerMesh, bannerResources.tackleBanner,
                    glm::vec4(1.0f, 0.0f, 0.0f, 1.0f), resources.lose.view, "TACKLED");
     }

@@ -5,6 +5,7 @@
 #include "game/game_world.h"
 #include "scene/draw_mesh.h"
 #include "scene/object_uniforms.h"
+#include "scene/view_frustum.h"
 #include "view/banners.h"
 #include "view/render_switches.h"
 #include "view/scene_drawables.h"
@@ -14,14 +15,22 @@
 #include <mxt.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <optional>
 
 namespace {
 struct FrameRenderingState {
     FrameRenderingSetup setup;
     bool configured = false;
     bool screenshotFailed = false;
+    bool swapchainRecreationRequested = false;
     ObjectUniforms frameUniforms{};
+    // This frame's view when draws outside it are skipped, and for each tackler and power-up whether the
+    // block last written (with that frame's camera) puts it wholly outside; false until the first write.
+    std::optional<ViewFrustum> view;
+    std::array<bool, kTacklerCount> tacklerOutsideView{};
+    std::array<bool, kPowerUpCount> powerUpOutsideView{};
 };
 FrameRenderingState frameRendering;
 
@@ -30,6 +39,20 @@ constexpr float kPi = 3.1415927f;
 glm::mat4 rotateAboutY(float radians) { return glm::rotate(glm::mat4(1.0f), radians, glm::vec3(0.0f, 1.0f, 0.0f)); }
 glm::mat4 translateBy(glm::vec3 offset) { return glm::translate(glm::mat4(1.0f), offset); }
 glm::mat4 scaleBy(float factor) { return glm::scale(glm::mat4(1.0f), glm::vec3(factor)); }
+
+// powerup.vert turns the mesh about its own y axis and lifts it by up to bobHeight in the world.
+constexpr float kPowerUpBobHeight = 0.15f;
+
+BoundingSphere animatedPowerUpSphere(const BoundingSphere& bounds, const glm::mat4& model) {
+    BoundingSphere sphere = transformSphere(sphereForAnyTurnAboutY(bounds), model);
+    sphere.radius += kPowerUpBobHeight;
+    return sphere;
+}
+
+// Only when draws outside the view are skipped can a sphere be found outside it.
+bool isOutsideThisView(const BoundingSphere& sphere) {
+    return frameRendering.view && isOutsideFrustum(*frameRendering.view, sphere);
+}
 
 // Writes one object's fields into the working block and copies the whole block into its buffer.
 void writeObjectBlock(VkBuffer buffer, glm::vec4 color, const glm::mat4& model, int shaderFlag) {
@@ -59,6 +82,9 @@ void writeSceneBlocks(std::int64_t elapsedMilliseconds, bool allInstances) {
     const MxtFollowView view = mxtComputeFollowView(playerPosition, projection);
     block.viewProjectionMatrix = view.viewProjection;
     block.cameraPosition = glm::vec4(view.eye, 1.0f);
+    if (frameRendering.setup.cullToView) {
+        frameRendering.view = viewFrustumOf(view.viewProjection);
+    }
 
     const glm::vec4 white(1.0f);
     writeObjectBlock(scene.faceMask.uniformBuffer, white,
@@ -70,12 +96,15 @@ void writeSceneBlocks(std::int64_t elapsedMilliseconds, bool allInstances) {
     // Tackler i is written once more than 10 i ms have passed, power-up k once more than 100 k ms.
     for (std::size_t i = 0; i < kTacklerCount && (allInstances || static_cast<float>(i) < elapsed / 10.0f); ++i) {
         const glm::vec3 position = gameObjects[kFirstTacklerIndex + i]->position;
-        writeObjectBlock(scene.tacklers[i].uniformBuffer, white, translateBy(position) * rotateAboutY(kPi), 0);
+        const glm::mat4 model = translateBy(position) * rotateAboutY(kPi);
+        writeObjectBlock(scene.tacklers[i].uniformBuffer, white, model, 0);
+        frameRendering.tacklerOutsideView[i] = isOutsideThisView(transformSphere(scene.tacklerBounds, model));
     }
     for (std::size_t k = 0; k < kPowerUpCount && (allInstances || static_cast<float>(k) < elapsed / 100.0f); ++k) {
         const glm::vec3 position = gameObjects[kFirstPowerUpIndex + k]->position + glm::vec3(0.0f, 1.0f, 0.0f);
-        writeObjectBlock(scene.powerUps[k].uniformBuffer, glm::vec4(1.0f, 1.0f, 0.0f, 1.0f),
-                         translateBy(position) * scaleBy(0.2f) * rotateAboutY(kPi), 1);
+        const glm::mat4 model = translateBy(position) * scaleBy(0.2f) * rotateAboutY(kPi);
+        writeObjectBlock(scene.powerUps[k].uniformBuffer, glm::vec4(1.0f, 1.0f, 0.0f, 1.0f), model, 1);
+        frameRendering.powerUpOutsideView[k] = isOutsideThisView(animatedPowerUpSphere(scene.powerUpBounds, model));
     }
 }
 
@@ -97,17 +126,22 @@ void recordSceneDraws(const RenderResources& resources) {
     const VkPipeline powerupPipeline = resources.powerupPipelines[entry];
 
     drawHud(resources, wireframeMode, cullModeIndex);
-    for (const DrawableBinding& tackler : scene.tacklers) {
-        drawMesh(texturePipeline, scene.tacklerMesh, tackler.descriptorSet, 1);
+    for (std::size_t i = 0; i < kTacklerCount; ++i) {
+        if (!frameRendering.tacklerOutsideView[i]) {
+            drawMesh(texturePipeline, scene.tacklerMesh, scene.tacklers[i].descriptorSet, 1);
+        }
     }
     for (std::size_t k = 0; k < kPowerUpCount; ++k) {
-        if (collectedPowerUps.count(gameObjects[kFirstPowerUpIndex + k]->id) == 0) {
+        if (collectedPowerUps.count(gameObjects[kFirstPowerUpIndex + k]->id) == 0 &&
+            !frameRendering.powerUpOutsideView[k]) {
             drawMesh(powerupPipeline, scene.powerUpMesh, scene.powerUps[k].descriptorSet, 1);
         }
     }
     for (std::size_t j = 0; j < scene.treePositions.size(); ++j) {
         writeTreeBlock(scene.trees[j].uniformBuffer, scene.treePositions[j]);
-        drawMesh(texturePipeline, scene.treeMesh, scene.trees[j].descriptorSet, 1);
+        if (!isOutsideThisView(transformSphere(scene.treeBounds, translateBy(scene.treePositions[j])))) {
+            drawMesh(texturePipeline, scene.treeMesh, scene.trees[j].descriptorSet, 1);
+        }
     }
     drawOutcomeBanners(resources, wireframeMode, cullModeIndex);
     drawMesh(texturePipeline, scene.shortPlaneMesh, scene.shortPlane.descriptorSet, 1);
@@ -115,15 +149,45 @@ void recordSceneDraws(const RenderResources& resources) {
     drawMesh(texturePipeline, scene.faceMaskMesh, scene.faceMask.descriptorSet, 1);
 }
 
-void saveScreenshot() {
+// Recorded after the render pass and before the frame is presented, so the copy sees the finished picture.
+MxtScreenshotCopy recordScreenshotCopy() {
     const ScreenshotTarget& target = frameRendering.setup.screenshot;
-    const uint32_t imageIndex = kstGetCurrentSwapchainImageIndex();
-    const bool saved = mxtSaveScreenshot(target.baseName, target.swapchainImages[imageIndex], target.extent.width,
-                                         target.extent.height, target.format, target.device, target.physicalDevice,
-                                         target.queue, target.queueFamilyIndex);
-    frameRendering.screenshotFailed = !saved;
+    kstEndRenderPass();
+    return mxtRecordScreenshotCopy(kstGetCurrentCommandBuffer(),
+                                   target.swapchainImages[kstGetCurrentSwapchainImageIndex()], target.extent.width,
+                                   target.extent.height, target.device, target.physicalDevice);
+}
+
+void writeScreenshot(MxtScreenshotCopy& copy) {
+    const ScreenshotTarget& target = frameRendering.setup.screenshot;
+    kstWaitForPresentedFrame();
+    frameRendering.screenshotFailed = !mxtWriteScreenshot(copy, target.baseName, target.format);
+}
+
+// Brings the swapchain to the window's size when asked or when the driver found it out of date; false when
+// there is nothing to draw into.
+bool swapchainReadyForFrame() {
+    FrameRenderingSetup& setup = frameRendering.setup;
+    if (!frameRendering.swapchainRecreationRequested && !kstSwapchainNeedsRecreation()) {
+        return true;
+    }
+    if (!setup.recreateSwapchain) {
+        return true;
+    }
+    RecreatedSwapchain recreated = setup.recreateSwapchain();
+    if (recreated.extent.width == 0 || recreated.extent.height == 0) {
+        return false;  // asked again before the next frame
+    }
+    frameRendering.swapchainRecreationRequested = false;
+    setup.camera.aspectRatio =
+        static_cast<float>(recreated.extent.width) / static_cast<float>(recreated.extent.height);
+    setup.screenshot.extent = recreated.extent;
+    setup.screenshot.swapchainImages = std::move(recreated.images);
+    return true;
 }
 }  // namespace
+
+void requestSwapchainRecreation() { frameRendering.swapchainRecreationRequested = true; }
 
 void configureFrameRendering(FrameRenderingSetup setup) {
     frameRendering = FrameRenderingState{};
@@ -137,15 +201,26 @@ double renderFrame(std::int64_t elapsedMilliseconds) {
     }
     // The uniform blocks and last frame's text meshes may still be in use until the previous frame has finished,
     // so they are written and released only after this wait.
+    if (!swapchainReadyForFrame()) {
+        return 0.0;
+    }
     const double waitSeconds = kstWaitForNextSwapchainImage();
+    if (!kstSwapchainImageAcquired()) {
+        return waitSeconds;  // out of date: the next frame recreates the swapchain first
+    }
     releaseFinishedTextMeshes();
     writeSceneBlocks(elapsedMilliseconds, false);
     kstStartRecordingCommands();
     recordSceneDraws(*frameRendering.setup.resources);
+    const bool takeScreenshot = frameRendering.setup.screenshot.enabled;
+    MxtScreenshotCopy screenshot;
+    if (takeScreenshot) {
+        screenshot = recordScreenshotCopy();
+    }
     kstEndRecordingCommands();
     kstPresentCurrentSwapchainImage();
-    if (frameRendering.setup.screenshot.enabled) {
-        saveScreenshot();
+    if (takeScreenshot) {
+        writeScreenshot(screenshot);
     }
     return waitSeconds;
 }

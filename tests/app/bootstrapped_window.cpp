@@ -29,7 +29,7 @@ BootstrappedWindow::BootstrappedWindow(uint32_t width, uint32_t height, bool dep
     testing::internal::CaptureStdout();
     try {
         kstInitFramework(context.instance, context.surface, context.physicalDevice, context.device, context.queue,
-                         makeSwapchainConfig(context, depthTest));
+                         context.queueFamilyIndex, makeSwapchainConfig(context, depthTest));
     } catch (...) {
         frameworkOutput = testing::internal::GetCapturedStdout();
         throw;

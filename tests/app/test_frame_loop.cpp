@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
 #include <thread>
 
 namespace {
@@ -67,5 +68,40 @@ TEST_F(FrameLoopOnAWindow, FirstFrameMeasuresTimeFromTheStartOfTheWorld) {
     runFrameLoop(window, enemyControllers, options);
     EXPECT_GE(enemyControllers[0]->velocityX, 0.2f);
     EXPECT_LT(enemyControllers[0]->velocityX, 0.5f);
+}
+
+// While paused no script runs and nothing moves, however long the frames take.
+TEST_F(FrameLoopOnAWindow, PausedLoopMovesNothing) {
+    moveBody(tackler(5), 0.0f, 5.0f, -40.0f);
+    player().rigidBody->setLinearVelocity(btVector3(0, 0, -10));
+    gamePaused = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    FrameLoopOptions options;
+    options.maxFrames = 3;
+    runFrameLoop(window, enemyControllers, options);
+    EXPECT_EQ(enemyControllers[0]->velocityX, 0.0f) << "a tackler script ran";
+    btTransform transform;
+    player().rigidBody->getMotionState()->getWorldTransform(transform);
+    EXPECT_EQ(transform.getOrigin(), btVector3(0, 0, 0));
+    EXPECT_EQ(player().rigidBody->getLinearVelocity(), btVector3(0, 0, -10)) << "the control ran";
+    EXPECT_EQ(tackler(5).rigidBody->getWorldTransform().getOrigin(), btVector3(0, 5, -40)) << "physics ran";
+    EXPECT_TRUE(gamePaused);
+}
+
+// A new play asked for by the key callback starts inside the loop, paused or not, and unpauses.
+TEST_F(FrameLoopOnAWindow, NewPlayAskedForStartsInTheLoop) {
+    moveBody(player(), 3.0f, 0.2f, -50.0f);
+    gamePaused = true;
+    newPlayRequested = true;
+    FrameLoopOptions options;
+    options.maxFrames = 1;
+    testing::internal::CaptureStdout();
+    runFrameLoop(window, enemyControllers, options);
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(output.find("New play"), std::string::npos);
+    EXPECT_FALSE(gamePaused || newPlayRequested);
+    btTransform transform;
+    player().rigidBody->getMotionState()->getWorldTransform(transform);
+    EXPECT_EQ(transform.getOrigin(), btVector3(0, 0, 0));
 }
 }  // namespace

@@ -135,7 +135,7 @@ TEST_P(InitFrameworkRejection, RaisesTheFirstBrokenRuleAndPrintsItsErrorLine) {
     StdoutCapture output;
     try {
         kstInitFramework(arguments.instance, arguments.surface, arguments.physicalDevice, arguments.device,
-                         arguments.queue, arguments.config);
+                         arguments.queue, 0, arguments.config);
     } catch (const std::runtime_error& error) {
         thrown = error.what();
     }

@@ -81,6 +81,14 @@ TEST(FullMipLevelCount, RunsDownToOneByOne) {
     EXPECT_EQ(kstFullMipLevelCount(200, 300), 9u);
 }
 
+// Only level 0 of an attachment is rendered to; an image that is sampled or copied keeps its chain.
+TEST(MipLevelCountFor, AnAttachmentThatIsNeverReadAsATextureHasOneLevel) {
+    EXPECT_EQ(kstMipLevelCountFor(1024, 600, VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT), 1u);
+    EXPECT_EQ(kstMipLevelCountFor(1024, 600, VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT),
+              11u);
+    EXPECT_EQ(kstMipLevelCountFor(1024, 600, VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT), 11u);
+}
+
 std::string errorOf(const std::function<void()>& call) {
     try {
         call();

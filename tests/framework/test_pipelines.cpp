@@ -2,6 +2,8 @@
 #include "pipelines_internal.h"
 #include "shader_compiler.h"
 
+#include "core/window_callback_errors.h"
+
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <gmock/gmock.h>
@@ -461,6 +463,77 @@ TEST_F(Pipelines, HotReloadKeepsThePipelineWhileTheShaderIsBrokenAndReplacesItOn
     kstDestroyGraphicsPipeline(pipeline);
 }
 
+// A shader that compiles but reads a descriptor its layout lacks would crash a driver, so it is refused alike.
+TEST_F(Pipelines, ShaderReadingABindingTheLayoutLacksIsReportedThenRaisedAtCreation) {
+    startFramework();
+    fragmentPath = kDataDir + "reads_undeclared_binding.frag";
+    std::string thrown;
+    StdoutCapture output;
+    try {
+        kstCreateGraphicsPipeline(triangleConfig());
+    } catch (const std::runtime_error& error) {
+        thrown = error.what();
+    }
+    EXPECT_EQ(thrown, kCreationFailure);
+    EXPECT_THAT(output.text(), HasSubstr("\nERROR:   Shader does not fit its pipeline's descriptor layout[" +
+                                         fragmentPath + "] of kind[GLSLANG_STAGE_FRAGMENT]\n         Mismatch[set 0, "
+                                         "binding 7: the shader reads a UniformBuffer the descriptor layout does not "
+                                         "declare]"));
+    EXPECT_EQ(kstGetPipelineLayoutCount(), 1u) << "only the default pipeline's layouts";
+}
+
+TEST_F(Pipelines, HotReloadKeepsThePipelineWhenItsShaderNoLongerFitsTheLayout) {
+    startFramework();
+    copyShadersToScratchFolder("fullscreen_triangle.vert", "solid_green.frag");
+    const VkPipeline pipeline = kstCreateGraphicsPipeline(triangleConfig());
+    renderFrame(pipeline);
+
+    replaceFragmentShader("reads_undeclared_binding.frag");
+    {
+        StdoutCapture output;
+        kstHotReloadPipelines();
+        EXPECT_THAT(output.text(), HasSubstr("Mismatch[set 0, binding 7:"));
+        EXPECT_THAT(output.text(), Not(HasSubstr("messageIdNumber[")));
+    }
+    EXPECT_EQ(kstResolvePipelineHandle(pipeline), pipeline);
+    EXPECT_THAT(kstGetDeferredPipelines(), IsEmpty());
+    StdoutCapture frameOutput;
+    renderFrame(pipeline);
+    EXPECT_THAT(frameOutput.text(), Not(HasSubstr("messageIdNumber[")));
+
+    device.waitIdle();
+    kstDestroyGraphicsPipeline(pipeline);
+}
+
+// Every reload replaces the pipeline; the replaced one's descriptor set and pipeline layouts go with it.
+TEST_F(Pipelines, TwentyHotReloadsDoNotGrowTheLayoutTable) {
+    startFramework();
+    const VkPipeline first = kstCreateGraphicsPipeline(triangleConfig());
+    const VkPipeline second = kstCreateGraphicsPipeline(triangleConfig());
+    renderFrame(first);
+    const std::size_t layoutsBefore = kstGetPipelineLayoutCount();
+    for (int reload = 0; reload < 20; ++reload) {
+        {
+            StdoutCapture quiet;
+            kstHotReloadPipelines();
+        }
+        renderFrame(first);
+        renderFrame(second);
+    }
+    // The versions of the last reload may still wait for their frames; nothing older may be left.
+    EXPECT_LE(kstGetPipelineLayoutCount(), layoutsBefore + 2 * 2);
+    renderFrame(first);
+    renderFrame(first);
+    renderFrame(first);
+    EXPECT_EQ(kstGetPipelineLayoutCount(), layoutsBefore);
+    EXPECT_NE(kstGetLayoutForPipeline(first), VK_NULL_HANDLE);
+
+    device.waitIdle();
+    kstDestroyGraphicsPipeline(first);
+    kstDestroyGraphicsPipeline(second);
+    EXPECT_EQ(kstGetPipelineLayoutCount(), layoutsBefore - 2);
+}
+
 // With one frame in flight, the third frame start after a reload is the first at which nothing uses the old one.
 TEST_F(Pipelines, ReplacedPipelineIsDestroyedAtTheThirdFrameStartAfterTheReload) {
     startFramework();
@@ -578,6 +651,31 @@ TEST_F(Pipelines, HotReloadKeyReloadsOnlyOnAnUnmodifiedReleaseAndForwardsEveryEv
         EXPECT_THAT(eventsSeenByTheGame,
                     ElementsAre(KeyEvent{window, event.key, 71, event.action, event.modifierBits}));
     }
+}
+
+// GLFW forbids its shutdown from inside a callback and exceptions through its frames: a reload that fails
+// in the key callback leaves GLFW up and the callback returns; the same error is raised after polling.
+TEST_F(Pipelines, AReloadErrorInTheKeyCallbackIsRaisedOnlyAfterPollingReturns) {
+    startFramework();
+    copyShadersToScratchFolder("fullscreen_triangle.vert", "solid_green.frag");
+    const VkPipeline pipeline = kstCreateGraphicsPipeline(triangleConfig());
+    kstEnablePipelineHotReloading(window, GLFW_KEY_F5, 0);
+    std::filesystem::remove(vertexPath);
+    {
+        StdoutCapture output;
+        installedKeyCallback(window)(window, GLFW_KEY_F5, 71, GLFW_RELEASE, 0);
+    }
+    EXPECT_EQ(glfwGetWindowAttrib(window, GLFW_VISIBLE), GLFW_TRUE) << "GLFW was shut down inside the callback";
+    EXPECT_FALSE(insideWindowCallback());
+    kstDestroyGraphicsPipeline(pipeline);
+    try {
+        raiseWindowCallbackError();
+        FAIL() << "the kept error was not raised";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(error.what(), "Unable to load file[" + vertexPath + "].");
+    }
+    // Raised once: the next polling has nothing to raise.
+    EXPECT_NO_THROW(raiseWindowCallbackError());
 }
 
 // A real F5 press and release through the X server reaches the reload during ordinary event polling.

@@ -163,7 +163,7 @@ void VulkanTest::createRenderTargets(const RenderTargetOptions& options) {
     }
 }
 
-bool VulkanTest::initFramework() { return kstInitFramework(instance, surface, physicalDevice, device, queue, config); }
+bool VulkanTest::initFramework() { return kstInitFramework(instance, surface, physicalDevice, device, queue, 0, config); }
 
 void VulkanTest::releaseImage(VkImage image) {
     if (image == VK_NULL_HANDLE) {

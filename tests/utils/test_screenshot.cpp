@@ -3,6 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -60,17 +65,18 @@ TEST(WritePpmFile, ReplacesAnExistingFileWithHeaderAndPixels) {
     std::filesystem::remove(path);
 }
 
-TEST(WritePpmFile, AFileThatCannotBeWrittenIsReportedAsAnError) {
+TEST(WritePpmFile, AFileThatCannotBeOpenedIsReportedWithTheSystemsReason) {
     const struct {
         const char* what;
         std::string path;
         const char* expectedLine;
     } cases[] = {
         {"a folder that does not exist", "/nonexistent-folder/shot.ppm",
-         "ERROR:   Could not open the screenshot file '/nonexistent-folder/shot\\.ppm' for writing "
+         "ERROR:   Could not open the screenshot file '/nonexistent-folder/shot\\.ppm' for writing: No such file or "
+         "directory \\(in Utils at line #[0-9]+\\)\n"},
+        {"a device, which a rename would replace", "/dev/full",
+         "ERROR:   Could not open the screenshot file '/dev/full' for writing: it is not a regular file "
          "\\(in Utils at line #[0-9]+\\)\n"},
-        {"a device that is full", "/dev/full",
-         "ERROR:   Could not write the whole screenshot file '/dev/full' \\(in Utils at line #[0-9]+\\)\n"},
     };
     const std::vector<uint8_t> pixels(800 * 800 * 3, 0x7F);
     for (const auto& c : cases) {
@@ -78,5 +84,38 @@ TEST(WritePpmFile, AFileThatCannotBeWrittenIsReportedAsAnError) {
         EXPECT_FALSE(mxtWritePpmFile(c.path, 800, 800, pixels)) << c.what;
         EXPECT_THAT(testing::internal::GetCapturedStdout(), MatchesRegex(c.expectedLine)) << c.what;
     }
+}
+
+// A write that runs out of room (here the file size limit, as a full disk would) leaves the earlier
+// screenshot of that name whole, reports the system's reason, and leaves no temporary file behind.
+TEST(WritePpmFile, AWriteThatCannotBeCompletedLeavesThePreviousFileAsItWas) {
+    const auto folder = std::filesystem::path(testing::TempDir()) / "unfinished-screenshot";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const auto path = folder / "shot.ppm";
+    const std::string previous = "P6\n1\n1\n255\n\x10\x20\x30";
+    std::ofstream(path, std::ios::binary) << previous;
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Beyond the limit a write fails with EFBIG instead of the signal ending the writer.
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{64 * 1024, 64 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        testing::internal::CaptureStdout();
+        const bool written = mxtWritePpmFile(path.string(), 800, 800, std::vector<uint8_t>(800 * 800 * 3, 0x7F));
+        const std::string output = testing::internal::GetCapturedStdout();
+        const bool reported = output.find("Could not write the whole screenshot file '" + path.string() +
+                                          "': File too large") != std::string::npos;
+        _exit(!written && reported ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed write was not reported with its reason";
+    EXPECT_EQ(readFile(path), previous);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+    std::filesystem::remove_all(folder);
 }
 }  // namespace

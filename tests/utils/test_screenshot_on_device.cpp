@@ -36,26 +36,33 @@ uint32_t presentClearedFrame() {
     return kstGetCurrentSwapchainImageIndex();
 }
 
-bool saveScreenshot(const BootstrappedWindow& bootstrapped, const std::string& baseName, uint32_t imageIndex) {
+// One cleared frame whose copy is recorded after its render pass and written once the frame has completed.
+bool presentClearedFrameWithScreenshot(const BootstrappedWindow& bootstrapped, const std::string& baseName) {
     const VulkanContext& context = bootstrapped.context;
-    return mxtSaveScreenshot(baseName, context.swapchainImages[imageIndex], context.swapchainExtent.width,
-                             context.swapchainExtent.height, context.surfaceFormat.format, context.device,
-                             context.physicalDevice, context.queue, context.queueFamilyIndex);
+    kstWaitForNextSwapchainImage();
+    kstStartRecordingCommands();
+    kstEndRenderPass();
+    MxtScreenshotCopy copy = mxtRecordScreenshotCopy(
+        kstGetCurrentCommandBuffer(), context.swapchainImages[kstGetCurrentSwapchainImageIndex()],
+        context.swapchainExtent.width, context.swapchainExtent.height, context.device, context.physicalDevice);
+    kstEndRecordingCommands();
+    kstPresentCurrentSwapchainImage();
+    kstWaitForPresentedFrame();
+    return mxtWriteScreenshot(copy, baseName, context.surfaceFormat.format);
 }
 
-TEST(SaveScreenshot, APresentedFrameIsWrittenAsRgbPixelsOfTheClearColour) {
+TEST(SaveScreenshot, AFrameIsWrittenAsRgbPixelsOfTheClearColour) {
     BootstrappedWindow bootstrapped(800, 800);
     const auto baseName = (std::filesystem::path(testing::TempDir()) / "cleared").string();
-    const uint32_t imageIndex = presentClearedFrame();
 
     testing::internal::CaptureStdout();
-    const bool saved = saveScreenshot(bootstrapped, baseName, imageIndex);
+    const bool saved = presentClearedFrameWithScreenshot(bootstrapped, baseName);
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(saved);
-    // Eight result checks, then the success line.
+    // Four result checks (image, memory, bind, map), no validation message, then the success line.
     const std::string check = "CHECK:   Vulkan operation returned status code: VK_SUCCESS \\(in Utils at line #[0-9]+\\)\n";
     std::string expected;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 4; ++i) {
         expected += check;
     }
     EXPECT_THAT(output, MatchesRegex(expected + "Screenshot saved to disk\n"));
@@ -86,14 +93,13 @@ TEST(SaveScreenshot, APresentedFrameIsWrittenAsRgbPixelsOfTheClearColour) {
 
 TEST(SaveScreenshot, AnOutputFileThatCannotBeOpenedIsReportedAndNotCalledSaved) {
     BootstrappedWindow bootstrapped(800, 800);
-    const uint32_t imageIndex = presentClearedFrame();
 
     testing::internal::CaptureStdout();
-    const bool saved = saveScreenshot(bootstrapped, "/nonexistent-folder/shot", imageIndex);
+    const bool saved = presentClearedFrameWithScreenshot(bootstrapped, "/nonexistent-folder/shot");
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_FALSE(saved);
     EXPECT_THAT(output, ContainsRegex("ERROR:   Could not open the screenshot file '/nonexistent-folder/shot\\.ppm' "
-                                      "for writing \\(in Utils at line #[0-9]+\\)\n$"));
+                                      "for writing: No such file or directory \\(in Utils at line #[0-9]+\\)\n$"));
     EXPECT_THAT(output, Not(HasSubstr("Screenshot saved to disk")));
 }
 }  // namespace

@@ -16,7 +16,8 @@ enum class LogTag { Log, Warning, Error, Check };
 // Writes one tagged line with its location suffix; flushes unless the tag is Check.
 void writeLogLine(LogTag tag, std::string_view source, std::string_view message, int line);
 
-// Writes the ERROR line, shuts the window system down and throws the bare message.
+// Writes the ERROR line, shuts the window system down (later, when inside a window callback) and throws the
+// bare message.
 [[noreturn]] void fatalError(std::string_view source, const std::string& message, int line);
 
 #define LOG_INFO(source, message) writeLogLine(LogTag::Log, (source), (message), __LINE__)

@@ -20,6 +20,10 @@ struct FrameStatistics {
     std::vector<double> acquireWaitMilliseconds;  // time renderFrame waited for the swapchain image
 };
 
-// Runs frames until the window should close, maxFrames have run, or one screenshot frame has run.
+// Runs frames until the window should close, maxFrames have run, or one screenshot frame has run. An error
+// raised in a key callback leaves after the event polling; a resized window gets a new swapchain before the
+// next frame; an iconified window, or one without area, waits for events and is not drawn, and that time
+// is not played. A frame that starts paused moves nothing and its time counts neither for the game nor for
+// the shaders; a new play asked for by the keys starts right after the events are polled.
 FrameStatistics runFrameLoop(GLFWwindow* window, std::vector<std::unique_ptr<EnemyController>>& enemyControllers,
                              const FrameLoopOptions& options);

@@ -1,6 +1,9 @@
 #pragma once
+#include <vulkan/vulkan.h>
+
 // What one run of the game was asked to do, filled from the command line.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +17,11 @@ struct RunOptions {
     std::string cameraSettingsPath;
     std::string rendererSettingsPath;
     std::int64_t maxFrames = 0;  // leave the frame loop after this many frames; 0 runs until the window closes
+    bool overrideWindowSettings = false;  // read windowSettingsPath instead of the default window file
+    std::string windowSettingsPath;
+    // Formats the format choices treat as unsupported, as on a GPU without them; empty in a normal run.
+    std::vector<VkFormat> unsupportedFormats;
+    std::optional<std::uint32_t> seed;  // places tacklers and power-ups the same in every run; else at random
 };
 
 enum class CommandLineAction { Run, ShowHelp, ShowVersion, Reject };
@@ -21,14 +29,17 @@ enum class CommandLineAction { Run, ShowHelp, ShowVersion, Reject };
 struct CommandLineResult {
     CommandLineAction action = CommandLineAction::Run;
     RunOptions options;
-    std::string error;  // why the command line was rejected; empty otherwise
+    std::string error;  // why the command line was rejected, worded as getopt words it; empty otherwise
 };
 
-// Reads the arguments that follow the program name; never exits and never prints.
+// The name every message and the help text use, whatever path the program was started by.
+inline constexpr const char* kProgramName = "fennick";
+
+// Reads the arguments that follow the program name with getopt_long; never exits and never prints.
 CommandLineResult parseCommandLine(const std::vector<std::string>& arguments);
 
 // The usage text, ending with a newline.
-std::string usageText(std::string_view programName);
+std::string usageText();
 
 // The version line, ending with a newline.
 std::string versionText();

@@ -44,6 +44,7 @@ struct WindowSettings {
     int height = 800;
     bool fullscreen = false;
     std::string title = "Fennick";
+    std::string path = kWindowSettingsPath;  // the file they were read from, which a size error names
 };
 
 struct CameraSettings {
@@ -69,5 +70,10 @@ struct Settings {
     RendererSettings renderer;
 };
 
+// Puts back the default of each camera value that cannot make a picture: fov outside (0, 180) degrees, near
+// not above 0, far not above 0, near at or beyond far, any of them NaN or infinite; one WARNING line each.
+void keepCameraValuesThatMakeAPicture(CameraSettings& camera);
+
 // Reads the window, camera and renderer files in that order; the options may redirect the last two.
+// Camera values that cannot make a picture keep their defaults (keepCameraValuesThatMakeAPicture).
 Settings readSettings(const RunOptions& options);

@@ -3,7 +3,10 @@
 // Every stage logs one line under Main when it succeeds and is a fatal error when its handle is missing.
 // The choices are pure functions over plain data, so that made-up device lists can test them; the
 // Vulkan shell around them only gathers that data.
+#include "app/settings.h"
+
 #include <kestrel.h>
+#include <mxt.h>
 
 #include <array>
 #include <cstddef>
@@ -28,9 +31,12 @@ struct VulkanContext {
     VkSwapchainKHR swapchain = VK_NULL_HANDLE;
     std::vector<VkImage> swapchainImages;
     VkImage depthImage = VK_NULL_HANDLE;
+    VkFormat depthFormat = VK_FORMAT_UNDEFINED;  // the first of kDepthImageFormats the device supports
 };
 
-inline constexpr VkFormat kDepthImageFormat = VK_FORMAT_D32_SFLOAT;
+// Depth formats, best first; every Vulkan device supports the last one as a depth attachment.
+inline constexpr std::array<VkFormat, 3> kDepthImageFormats = {VK_FORMAT_D32_SFLOAT, VK_FORMAT_X8_D24_UNORM_PACK32,
+                                                               VK_FORMAT_D16_UNORM};
 
 // ---------------------------------------------------------------------------------------------
 // Pure choices over plain data
@@ -66,6 +72,24 @@ inline constexpr std::array<const char*, 3> kDeviceExtensions = {"VK_KHR_swapcha
 void enableSynchronization2IfListed(const std::vector<const char*>& deviceExtensions);
 // Sets cmdPipelineBarrier2 to the device's entry point; a null entry point turns synchronization2 off.
 void useCmdPipelineBarrier2(PFN_vkCmdPipelineBarrier2KHR entryPoint);
+// The surface's current extent, or, on a surface that leaves the size to the swapchain, the requested one
+// clamped to the surface's limits.
+VkExtent2D chooseSwapchainExtent(const VkSurfaceCapabilitiesKHR& capabilities, VkExtent2D requestedExtent);
+// The message, naming the window settings file settingsPath, for a window size beyond the device's largest
+// image, or std::nullopt when it fits.
+std::optional<std::string> windowSizeProblem(uint32_t width, uint32_t height, uint32_t maxImageDimension,
+                                             const std::string& settingsPath);
+// What a player needs to tell a CPU renderer or an old driver from a real GPU.
+struct GpuIdentity {
+    std::string deviceName;
+    VkPhysicalDeviceType deviceType = VK_PHYSICAL_DEVICE_TYPE_OTHER;
+    uint32_t apiVersion = 0;
+    std::optional<std::string> driverName;  // with driverInfo, when the device reports VK_KHR_driver_properties
+    std::string driverInfo;
+    uint32_t driverVersion = 0;  // the vendor's own packing, shown only when the driver does not name itself
+};
+// One line naming the device, its type, its Vulkan version and its driver.
+std::string gpuDescription(const GpuIdentity& gpu);
 // The framework's configuration: each swapchain image as colour attachment, the depth image only when depthTest.
 KstSwapchainConfig makeSwapchainConfig(const VulkanContext& context, bool depthTest);
 
@@ -81,6 +105,8 @@ void addInstanceLayerIfSupported(const char* name, std::vector<const char*>& lis
 void addDeviceExtensionIfSupported(const char* name, VkPhysicalDevice physicalDevice, std::vector<const char*>& list);
 // The features and queue families of the device, with present support for the surface.
 PhysicalDeviceInfo describePhysicalDevice(VkPhysicalDevice physicalDevice, VkSurfaceKHR surface);
+// The name, type and driver of the device, from its properties (and driver properties when it reports them).
+GpuIdentity queryGpuIdentity(VkPhysicalDevice physicalDevice);
 // The index of the first qualifying device; fatal when none qualifies.
 size_t selectPhysicalDevice(const std::vector<VkPhysicalDevice>& devices, VkSurfaceKHR surface);
 // The lowest graphics-and-present family; fatal when there is none.
@@ -90,9 +116,26 @@ VkSurfaceFormatKHR selectSurfaceFormat(VkPhysicalDevice physicalDevice, VkSurfac
 // The surface capabilities; a failed query logs its ERROR line and returns the record zeroed.
 VkSurfaceCapabilitiesKHR querySurfaceCapabilities(VkPhysicalDevice physicalDevice, VkSurfaceKHR surface);
 
-// Stage 7: brings Vulkan up for the window with a width x height swapchain and depth image; sets the
-// synchronization2 state. Every missing handle is a fatal error; nothing made so far is destroyed then.
-VulkanContext bootstrapVulkan(GLFWwindow* window, uint32_t width, uint32_t height);
+// A swapchain at the surface's extent (requestedExtent where the surface leaves it open), replacing
+// oldSwapchain when set, which the caller destroys; sets the context's swapchain, extent and images (and
+// the usage for the first one). Fatal when no swapchain is made.
+void createSwapchain(VulkanContext& context, VkExtent2D requestedExtent, VkSwapchainKHR oldSwapchain);
+// The same with the surface capabilities already queried.
+void createSwapchain(VulkanContext& context, const VkSurfaceCapabilitiesKHR& capabilities,
+                     VkExtent2D requestedExtent, VkSwapchainKHR oldSwapchain);
+// The one depth image of width x height, shared by every framebuffer; sets depthImage, and depthFormat to the
+// first depth format formats supports as an attachment unless one was chosen before (the render pass keeps
+// it). Works before the framework is initialised; the caller destroys any previous depth image.
+void createDepthImage(VulkanContext& context, uint32_t width, uint32_t height, const MxtFormatPropertiesQuery& formats);
+
+// Stage 7: brings Vulkan up for the window, asking for a width x height swapchain with its depth image; sets
+// the synchronization2 state. A size beyond the device's images is fatal before anything is made from it.
+// Every missing handle is a fatal error; nothing made so far is destroyed then.
+// The format choices ask the device, but treat the unsupportedFormats as missing; a size error names
+// windowSettingsPath, the file the size came from.
+VulkanContext bootstrapVulkan(GLFWwindow* window, uint32_t width, uint32_t height,
+                              const std::vector<VkFormat>& unsupportedFormats = {},
+                              const std::string& windowSettingsPath = kWindowSettingsPath);
 // Shutdown stage 4: destroys the depth image through the framework, which must still be initialised.
 void destroyDepthImage(VulkanContext& context);
 // Shutdown stage 13: destroys swapchain, device, surface and instance, in that order, after the framework.

@@ -11,5 +11,5 @@ void printGlfwError(int errorCode, const char* description);
 void initWindowSystem();
 
 // A resizable window without a client API, full screen on the primary monitor when asked;
-// fatal "No GLFW window created." when GLFW gives none. The caller destroys it.
+// fatal "No GLFW window created." when GLFW gives none or a side is negative. The caller destroys it.
 GLFWwindow* createGameWindow(const WindowSettings& settings);

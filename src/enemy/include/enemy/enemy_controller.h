@@ -19,10 +19,10 @@ public:
     // Runs Update_enemy once; its errors are reported on standard error and the velocities kept.
     void update(float deltaSeconds, float playerX, float playerZ);
 
-    LuaState lua;
+    LuaState lua;            // closed at once when the script cannot be loaded
     bool scriptLoaded = false;
     float x;                 // the tackler's x; the frame loop writes the body's x before every update
     float z;                 // likewise for z
-    float velocityX = 0.0f;  // last values given by set_enemy_position
+    float velocityX = 0.0f;  // last values given by set_enemy_position, always finite
     float velocityZ = 0.0f;
 };

@@ -24,6 +24,8 @@ struct PlacementSeeds {
 
 // Two seeds from the system's random device.
 PlacementSeeds randomPlacementSeeds();
+// Two seeds spread from one number, the same for the same number in every run.
+PlacementSeeds placementSeedsFrom(std::uint32_t seed);
 
 // Creates and initialises physicsWorld and installs the collision handler; a failed start is
 // reported with "Failed to initialize physics!" on standard error and leaves the world inert.
@@ -32,9 +34,16 @@ void createPhysicsWorld();
 // Appends the ground (gameObjects[0]) with its plane body.
 void createGround();
 
-// Takes startTime and appends the player, the forty tacklers with their controllers, the five
-// power-ups and the end zone. Draws from the process-wide pseudo-random generator once per tackler.
+// Builds the two placement generators from the seeds, takes startTime and appends the player, the forty
+// tacklers with their controllers, the five power-ups and the end zone. Draws from the process-wide
+// pseudo-random generator once per tackler.
 void createFieldObjects(std::vector<std::unique_ptr<EnemyController>>& enemyControllers, PlacementSeeds seeds);
+
+// Writes "New play", returns the game state to its start values, puts the runner back at the start at
+// rest and places the tacklers (each with a new controller whose Init_enemy runs) and the power-ups
+// afresh, the placement generators going on from where the last play left them. Needs the field of
+// createFieldObjects and one controller per tackler; throws LuaError when an Init_enemy fails.
+void startNewPlay(std::vector<std::unique_ptr<EnemyController>>& enemyControllers);
 
 // Destroys every game object (shutdown stage 2).
 void destroyGameObjects();

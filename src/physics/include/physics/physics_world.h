@@ -10,6 +10,9 @@
 // Receives one penetrating contact point: the two bodies' user pointers, the point on A, the normal on B.
 using CollisionCallback = std::function<void(void* userObjectA, void* userObjectB, btVector3 pointOnA, btVector3 normalOnB)>;
 
+// The sub-step the world advances in unless told otherwise.
+inline constexpr float kFixedSubStepSeconds = 1.0f / 60.0f;
+
 class PhysicsWorld {
 public:
     PhysicsWorld() = default;
@@ -33,11 +36,15 @@ public:
     // Both ignore a null body and do nothing on an inert world.
     void addBody(btRigidBody* body, int group, int mask);
     void removeBody(btRigidBody* body);
+    // Puts the body at the transform, at rest, and (back) into the world with the group and mask; the
+    // contacts it had are dropped. On an inert world only the body is moved.
+    void placeBodyAtRest(btRigidBody* body, const btTransform& transform, int group, int mask);
 
     // Replaces the callback that reportContacts calls.
     void setCollisionCallback(CollisionCallback callback);
-    // Advances the world in fixed sub-steps of 1/60 s, then reports contacts.
-    void step(float deltaSeconds, int maxSubSteps);
+    // Advances the world in fixed sub-steps (1/60 s unless given), at most maxSubSteps of them, and
+    // reports contacts after each sub-step (once if none ran).
+    void step(float deltaSeconds, int maxSubSteps, float subStepSeconds = kFixedSubStepSeconds);
     // Calls the callback once per contact point with negative distance; the callback may remove bodies.
     void reportContacts();
 
@@ -51,6 +58,8 @@ private:
         btVector3 normalOnB;
     };
 
+    static void afterSubStep(btDynamicsWorld* world, btScalar subStepSeconds);
+
     std::unique_ptr<btDefaultCollisionConfiguration> collisionConfiguration;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
     std::unique_ptr<btDbvtBroadphase> broadphase;
@@ -61,4 +70,5 @@ private:
     std::vector<std::unique_ptr<btRigidBody>> rigidBodies;
     std::vector<std::unique_ptr<btMotionState>> motionStates;
     CollisionCallback collisionCallback;
+    int subStepsRun = 0;  // sub-steps of the step in progress
 };

@@ -30,7 +30,9 @@ struct RenderResources {
 };
 
 // Bindings, both pipeline tables, pool, layout, light buffers, upload pool, the seven textures, the sampler.
-RenderResources createRenderResources(VkDevice device, VkQueue queue, uint32_t queueFamilyIndex);
+// formats answers the format choices; an empty query asks the physical device.
+RenderResources createRenderResources(VkPhysicalDevice physicalDevice, VkDevice device, VkQueue queue,
+                                      uint32_t queueFamilyIndex, const MxtFormatPropertiesQuery& formats = {});
 // Destroys the object layout, then the pool with every set allocated from it.
 void destroyDescriptorLayoutAndPool(RenderResources& resources);
 // Destroys the sampler, the light buffers, the textures with the upload pool, then the pipelines.

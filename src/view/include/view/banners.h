@@ -27,9 +27,10 @@ extern BannerResources bannerResources;
 void createBannerResources(const RenderResources& resources);
 // Releases the text meshes of the previous frame; call after the wait for the next swapchain image.
 void releaseFinishedTextMeshes();
-// Records the heads-up display: the trucks left.
+// Records the heads-up display: the trucks left, "PAUSED" while paused, and once the play has an
+// outcome the keys that go on from there.
 void drawHud(const RenderResources& resources, int wireframeMode, int cullModeIndex);
-// Records the touchdown banner if the run was won, then the tackle banner if it was lost.
+// Records the banner of the play's first outcome, if it has one.
 void drawOutcomeBanners(const RenderResources& resources, int wireframeMode, int cullModeIndex);
 // Destroys the five uniform buffers.
 void destroyBannerUniformBuffers();

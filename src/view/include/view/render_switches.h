@@ -11,8 +11,8 @@ extern bool showTexcoords;  // copied into every scene object's uniform block ea
 // Start values; start-up and test fixtures call it.
 void resetRenderSwitches();
 
-// The game's key callback: acts on the release of Escape, F1, F2, N and T; presses, repeats and
-// every other key are ignored.
+// The game's key callback: acts on the release of Escape, F1, F2, N and T, and of P (pause or resume)
+// and R (a new play, started by the frame loop); presses, repeats and every other key are ignored.
 void handleGameKey(GLFWwindow* window, int key, int scancode, int action, int mods);
 
 // Makes handleGameKey the window's key callback.
