@@ -7,7 +7,7 @@
 #include "../tests/app/running_scene.h"
 
 #include "game/game_objects.h"
-#include "game/scene_drawables.h"
+#include "view/scene_drawables.h"
 
 #include <benchmark/benchmark.h>
 

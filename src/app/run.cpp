@@ -1,18 +1,18 @@
 #include "app/run.h"
 
+#include "app/frame_loop.h"
 #include "app/frame_report.h"
 #include "app/swapchain_recreation.h"
 #include "app/vulkan_bootstrap.h"
 #include "app/window.h"
 #include "core/log.h"
 #include "enemy/enemy_controller.h"
-#include "game/banners.h"
-#include "game/frame_loop.h"
-#include "game/frame_rendering.h"
 #include "game/game_world.h"
-#include "game/render_switches.h"
-#include "game/scene_drawables.h"
 #include "scene/render_resources.h"
+#include "view/banners.h"
+#include "view/frame_rendering.h"
+#include "view/render_switches.h"
+#include "view/scene_drawables.h"
 
 #include <GLFW/glfw3.h>
 
@@ -42,6 +42,16 @@ SceneOptimisations sceneOptimisationsFromEnvironment() {
     return SceneOptimisations{optimised, optimised};
 }
 }  // namespace
+
+void createGameWorld(GLFWwindow* window, std::vector<std::unique_ptr<EnemyController>>& enemyControllers,
+                     const RenderResources& resources, PlacementSeeds seeds, const SceneOptimisations& optimisations) {
+    createFaceMaskAndFieldPlanes(resources, optimisations);
+    createGround();
+    createTacklerPowerUpAndTreeDrawables(resources, optimisations);
+    installGameKeyCallback(window);
+    createFieldObjects(enemyControllers, seeds);
+    createBannerResources(resources);
+}
 
 FrameRenderingSetup makeFrameRenderingSetup(const RenderResources& resources, const Settings& settings,
                                             const RunOptions& options, VulkanContext& vulkan, GLFWwindow* window,

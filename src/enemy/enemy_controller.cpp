@@ -25,7 +25,7 @@ int setEnemyPosition(lua_State* state, void* context) {
 }
 }  // namespace
 
-EnemyController::EnemyController(float x, float z) : x(x), z(z) {
+EnemyController::EnemyController(float startX, float startZ) : x(startX), z(startZ) {
     openLuaLibraries(lua.get(), {LuaLibrary::Base, LuaLibrary::Math, LuaLibrary::String});
     setLuaHostFunction(lua.get(), "set_enemy_position", setEnemyPosition, this);
     std::cout << "cwd: " << ")" << std::quoted(std::filesystem::current_path().string()) << std::endl;

@@ -133,8 +133,8 @@ LuaBudgetScope::~LuaBudgetScope() {
     }
 }
 
-LuaBudgetedCall::LuaBudgetedCall(lua_State* state)
-    : state(state), enclosingState(watchedState.load(std::memory_order_relaxed)) {
+LuaBudgetedCall::LuaBudgetedCall(lua_State* callState)
+    : state(callState), enclosingState(watchedState.load(std::memory_order_relaxed)) {
     watchedState.store(nullptr, std::memory_order_relaxed);
     std::atomic_signal_fence(std::memory_order_seq_cst);
     enclosingTicks = watchedTicks.load(std::memory_order_relaxed);

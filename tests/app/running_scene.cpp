@@ -2,10 +2,10 @@
 
 #include "app/run.h"
 #include "core/pseudo_random.h"
-#include "game/frame_rendering.h"
 #include "game/game_state.h"
 #include "game/game_world.h"
-#include "game/render_switches.h"
+#include "view/frame_rendering.h"
+#include "view/render_switches.h"
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>

@@ -4,8 +4,8 @@
 // the time the caller names. Physics and tacklers do not move between frames.
 #include "app/vulkan_bootstrap.h"
 #include "enemy/enemy_controller.h"
-#include "game/scene_drawables.h"
 #include "scene/render_resources.h"
+#include "view/scene_drawables.h"
 
 #include <glm/vec3.hpp>
 

@@ -5,8 +5,8 @@
 
 #include "app/bootstrapped_window.h"
 
-#include "game/render_switches.h"
-#include "game/scene_drawables.h"
+#include "view/render_switches.h"
+#include "view/scene_drawables.h"
 
 #include <gtest/gtest.h>
 

@@ -77,8 +77,8 @@ void PrintTo(const ExpectedTexture& texture, std::ostream* out) { *out << textur
 
 // Named by the file's stem, which is already a valid test name (letters, digits and underscores).
 INSTANTIATE_TEST_SUITE_P(AllTextures, CommittedTexture, testing::ValuesIn(kTextures),
-                         [](const testing::TestParamInfo<ExpectedTexture>& info) {
-                             return std::filesystem::path(info.param.path).stem().string();
+                         [](const testing::TestParamInfo<ExpectedTexture>& testCase) {
+                             return std::filesystem::path(testCase.param.path).stem().string();
                          });
 
 // Text quads address byte c at column c % 12 and row c / 12 counted from v = 1, and sample the upper

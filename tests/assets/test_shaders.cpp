@@ -121,8 +121,8 @@ TEST_P(ShaderPairFile, CompilesForVulkanWithTheFixedInterface) {
 INSTANTIATE_TEST_SUITE_P(BothPairs, ShaderPairFile,
                          testing::Values(ShaderPair{"assets/shaders/texture.vert", "assets/shaders/texture.frag"},
                                          ShaderPair{"assets/shaders/powerup.vert", "assets/shaders/powerup.frag"}),
-                         [](const testing::TestParamInfo<ShaderPair>& info) {
-                             return std::filesystem::path(info.param.vertexPath).stem().string();
+                         [](const testing::TestParamInfo<ShaderPair>& testCase) {
+                             return std::filesystem::path(testCase.param.vertexPath).stem().string();
                          });
 
 }  // namespace

@@ -225,5 +225,5 @@ TEST_P(BadInput, EndsWithItsStatusAndMessageAndNeverCrashes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BadInput, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<BadInputCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<BadInputCase>& testCase) { return testCase.param.name; });
 }  // namespace

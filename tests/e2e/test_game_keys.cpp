@@ -94,8 +94,8 @@ TEST_P(DisplayFlagKey, ReleasedChangesThePictureAndReleasedAgainChangesItBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(NormalsAndTextureCoordinates, DisplayFlagKey, testing::Values("n", "t"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param) == "n" ? "N" : "T";
+                         [](const testing::TestParamInfo<const char*>& testCase) {
+                             return std::string(testCase.param) == "n" ? "N" : "T";
                          });
 
 // A key held for a few frames (long enough for the X server to repeat it) counts once, at its release.

@@ -136,7 +136,7 @@ private:
         const float rest = now + speed * deltaSeconds / (1.0f - kept);
         if (rest > axis.highest) axis.direction = -1;
         if (rest < axis.lowest) axis.direction = 1;
-        const bool pushOn = axis.direction * speed < axis.leastSpeed;
+        const bool pushOn = static_cast<float>(axis.direction) * speed < axis.leastSpeed;
         hold(axis.direction > 0 ? axis.upperKey : axis.lowerKey, pushOn);
         hold(axis.direction > 0 ? axis.lowerKey : axis.upperKey, false);
     }

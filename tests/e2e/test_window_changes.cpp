@@ -207,7 +207,7 @@ TEST_P(MidRun, AFatalErrorEndsWithStatusOneAndItsMessageNeverASignal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, MidRun, testing::ValuesIn(kMidRunFailures),
-                         [](const testing::TestParamInfo<MidRunFailure>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<MidRunFailure>& testCase) { return testCase.param.name; });
 
 // A screenshot run whose file cannot be completed (the file size limit stands in for a full disk) ends
 // with status 1 and the system's reason, and an earlier screenshot of that name is left as it was.

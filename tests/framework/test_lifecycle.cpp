@@ -149,7 +149,7 @@ TEST_P(InitFrameworkRejection, RaisesTheFirstBrokenRuleAndPrintsItsErrorLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BrokenConfigurations, InitFrameworkRejection, ::testing::ValuesIn(kRejectedInits),
-                         [](const ::testing::TestParamInfo<RejectedInit>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<RejectedInit>& testCase) { return testCase.param.name; });
 
 TEST_F(VulkanTest, InitFrameworkBuildsOneFramebufferPerSwapchainImageWithDepth) {
     createRenderTargets();
@@ -312,6 +312,6 @@ INSTANTIATE_TEST_SUITE_P(
         CallbackCase{"NoKnownSeverityPrintsNothing", 0, "VUID-Test", ""},
         CallbackCase{"MissingIdNameIsPrintedEmpty", VK_DEBUG_UTILS_MESSAGE_SEVERITY_INFO_BIT_EXT, nullptr,
                      "\nINFO:    messageIdNumber[-1234], messageIdName[], message[Something happened.]\n"}),
-    [](const ::testing::TestParamInfo<CallbackCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<CallbackCase>& testCase) { return testCase.param.name; });
 
 }  // namespace

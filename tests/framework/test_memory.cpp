@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         SelectionCase{"ImageRuleTakesTheLargerDeviceLocalHeap",
                       {{kDeviceLocal, 256 * kMiB}, {kDeviceLocal | kHostCoherent, 8192 * kMiB}}, 0b11, kDeviceLocal,
                       1u}),
-    [](const ::testing::TestParamInfo<SelectionCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<SelectionCase>& testCase) { return testCase.param.name; });
 
 TEST(FullMipLevelCount, RunsDownToOneByOne) {
     EXPECT_EQ(kstFullMipLevelCount(512, 256), 10u);
@@ -277,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
                        kstDestroyHostCoherentBufferAndItsBackingMemory(buffer);
                    },
                    kTornDown}),
-    [](const ::testing::TestParamInfo<MisuseCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<MisuseCase>& testCase) { return testCase.param.name; });
 
 TEST_F(InitialisedFramework, AllocatedMemoryHasTheLargerSizeAndIsLeftToTheCaller) {
     const vk::UniqueBuffer buffer =

@@ -70,10 +70,10 @@ protected:
 
     // A pipeline that draws without vertex buffers or descriptor sets.
     KstGraphicsPipelineConfig triangleConfig() const {
-        KstGraphicsPipelineConfig config;
-        config.vertexShaderPath = vertexPath.c_str();
-        config.fragmentShaderPath = fragmentPath.c_str();
-        return config;
+        KstGraphicsPipelineConfig pipelineConfig;
+        pipelineConfig.vertexShaderPath = vertexPath.c_str();
+        pipelineConfig.fragmentShaderPath = fragmentPath.c_str();
+        return pipelineConfig;
     }
 
     // One whole frame; with a pipeline it draws a triangle through the handle the test holds.
@@ -166,14 +166,14 @@ TEST_F(Pipelines, PipelineFromFilesLoadsBothFilesAndDraws) {
 // The descriptor set must match the layout built from descriptorLayout, or validation rejects the bind.
 TEST_F(Pipelines, DescriptorSetIsBoundWithTheLayoutBuiltFromTheConfiguration) {
     startFramework();
-    KstGraphicsPipelineConfig config;
-    config.vertexShaderPath = vertexPath.c_str();
+    KstGraphicsPipelineConfig pipelineConfig;
+    pipelineConfig.vertexShaderPath = vertexPath.c_str();
     const std::string tintedPath = kDataDir + "tinted.frag";
-    config.fragmentShaderPath = tintedPath.c_str();
+    pipelineConfig.fragmentShaderPath = tintedPath.c_str();
     const VkDescriptorSetLayoutBinding tint = {0, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 1, VK_SHADER_STAGE_FRAGMENT_BIT,
                                                nullptr};
-    config.descriptorLayout = {tint};
-    const VkPipeline pipeline = kstCreateGraphicsPipeline(config);
+    pipelineConfig.descriptorLayout = {tint};
+    const VkPipeline pipeline = kstCreateGraphicsPipeline(pipelineConfig);
 
     const vk::DescriptorSetLayoutBinding binding(0, vk::DescriptorType::eUniformBuffer, 1,
                                                  vk::ShaderStageFlagBits::eFragment);
@@ -297,11 +297,11 @@ TEST_P(PipelineRasterisation, CentrePixelShowsTheFixedFunctionState) {
     const RasterCase& raster = GetParam();
     startFramework();
     fragmentPath = kDataDir + raster.fragmentShader;
-    KstGraphicsPipelineConfig config = triangleConfig();
-    config.polygonDrawMode = raster.polygonMode;
-    config.triangleCullingMode = raster.cullMode;
-    config.enableAlphaBlending = raster.alphaBlending;
-    const VkPipeline pipeline = kstCreateGraphicsPipeline(config);
+    KstGraphicsPipelineConfig pipelineConfig = triangleConfig();
+    pipelineConfig.polygonDrawMode = raster.polygonMode;
+    pipelineConfig.triangleCullingMode = raster.cullMode;
+    pipelineConfig.enableAlphaBlending = raster.alphaBlending;
+    const VkPipeline pipeline = kstCreateGraphicsPipeline(pipelineConfig);
 
     kstWaitForNextSwapchainImage();
     kstStartRecordingCommands();
@@ -329,7 +329,7 @@ INSTANTIATE_TEST_SUITE_P(
                    VK_POLYGON_MODE_FILL, VK_CULL_MODE_FRONT_BIT, false, kOpaqueRed},
         RasterCase{"WireframeLeavesTheInteriorCleared", "half_transparent_red.frag", VK_POLYGON_MODE_LINE,
                    VK_CULL_MODE_NONE, false, kCleared}),
-    [](const testing::TestParamInfo<RasterCase>& info) { return std::string(info.param.description); });
+    [](const testing::TestParamInfo<RasterCase>& testCase) { return std::string(testCase.param.description); });
 
 class PipelineDepthTest : public Pipelines, public testing::WithParamInterface<bool> {};
 
@@ -358,8 +358,8 @@ TEST_P(PipelineDepthTest, RunsExactlyWhenTheRenderPassHasDepth) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutDepth, PipelineDepthTest, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "DepthAttachment" : "NoDepthAttachment");
+                         [](const testing::TestParamInfo<bool>& testCase) {
+                             return std::string(testCase.param ? "DepthAttachment" : "NoDepthAttachment");
                          });
 
 // The default pipeline is built at initialisation but never reloaded.
@@ -412,10 +412,10 @@ TEST_F(Pipelines, PipelineFromMemoryReloadsFromItsOwnCopyOfTheSources) {
         std::string vertexSource = "#version 450\nvoid main() { gl_Position = vec4(0.0, 0.0, 0.5, 1.0); }\n";
         std::string fragmentSource =
             "#version 450\nlayout(location = 0) out vec4 color;\nvoid main() { color = vec4(1.0); }\n";
-        KstGraphicsPipelineConfig config;
-        config.vertexShaderPath = vertexSource.c_str();
-        config.fragmentShaderPath = fragmentSource.c_str();
-        pipeline = kstCreateGraphicsPipeline(config, true);
+        KstGraphicsPipelineConfig pipelineConfig;
+        pipelineConfig.vertexShaderPath = vertexSource.c_str();
+        pipelineConfig.fragmentShaderPath = fragmentSource.c_str();
+        pipeline = kstCreateGraphicsPipeline(pipelineConfig, true);
         vertexSource.assign(vertexSource.size(), '#');
         fragmentSource.assign(fragmentSource.size(), '#');
     }

@@ -138,5 +138,5 @@ INSTANTIATE_TEST_SUITE_P(
                      "set 0, binding 3: the descriptor layout does not make it visible to this stage"},
         MismatchCase{"PushConstants", KstShaderResource{0, 0, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 1, true},
                      VK_SHADER_STAGE_VERTEX_BIT, "a push-constant block, for which the pipeline layout has no range"}),
-    [](const testing::TestParamInfo<MismatchCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<MismatchCase>& testCase) { return std::string(testCase.param.name); });
 }  // namespace

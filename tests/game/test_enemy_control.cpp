@@ -19,7 +19,7 @@ constexpr float kFrameRates[] = {5.0f, 10.0f, 30.0f, 60.0f, 144.0f, 240.0f};
 // heads for the middle of the end zone at the end and spends a truck when one closes in.
 class DodgingRunner {
 public:
-    explicit DodgingRunner(float deltaSeconds) : deltaSeconds(deltaSeconds) {
+    explicit DodgingRunner(float stepSeconds) : deltaSeconds(stepSeconds) {
         float frontRowX = 0.0f;
         for (std::size_t i = 0; i < 8; ++i) {
             frontRowX += gameObjects[kFirstTacklerIndex + i]->position.x / 8.0f;

@@ -133,7 +133,7 @@ TEST(NextRunnerControl, HoldingKeysForTheSameTimeGivesTheSameVelocityAtEveryTime
     bursting.burstTimer = kBurstSeconds;
     for (const RunnerControl& start : {RunnerControl{}, bursting}) {
         for (const auto& c : cases) {
-            const auto framesAtSixty = [&](int frames) { return static_cast<int>(std::lround(frames * c.delta * 60.0f)); };
+            const auto framesAtSixty = [&](int frames) { return static_cast<int>(std::lround(static_cast<float>(frames) * c.delta * 60.0f)); };
             for (bool released : {false, true}) {
                 const int releaseFrames = released ? c.releaseFrames : 0;
                 const glm::vec3 expected = run(start, kDelta, framesAtSixty(c.holdFrames), framesAtSixty(releaseFrames));

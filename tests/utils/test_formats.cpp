@@ -36,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
                                1},
                     ChoiceCase{"NoneSupported", {optimal(kSampled), optimal(0)}, std::nullopt},
                     ChoiceCase{"NoCandidates", {}, std::nullopt}),
-    [](const testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ChoiceCase>& testCase) { return std::string(testCase.param.name); });
 
 TEST(SelectFormat, AFallbackIsLoggedWithTheFormatUsed) {
     const MxtFormatPropertiesQuery everything = [](VkFormat) { return optimal(kSampled | kLinear); };

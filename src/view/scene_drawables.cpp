@@ -1,32 +1,13 @@
-#include "game/scene_drawables.h"
+#include "view/scene_drawables.h"
 
 #include "geometry/mesh_compaction.h"
 #include "geometry/obj_model.h"
 #include "geometry/primitives.h"
 #include "geometry/tree.h"
-#include "scene/descriptors.h"
-#include "scene/object_uniforms.h"
-
-#include <kestrel.h>
 
 SceneDrawables sceneDrawables;
 
 namespace {
-VkDescriptorSet createTexturedSet(const RenderResources& resources, VkBuffer uniformBuffer, VkImageView texture) {
-    const VkDescriptorSet set =
-        allocateDescriptorSet(resources.device, resources.descriptorPool, resources.objectSetLayout);
-    writeTexturedObjectDescriptors(resources.device, set, uniformBuffer, resources.directionalLightBuffer,
-                                   resources.pointLightBuffer, texture, resources.sampler);
-    return set;
-}
-
-DrawableBinding createTexturedBinding(const RenderResources& resources, VkImageView texture) {
-    DrawableBinding binding;
-    binding.uniformBuffer = createObjectUniformBuffer();
-    binding.descriptorSet = createTexturedSet(resources, binding.uniformBuffer, texture);
-    return binding;
-}
-
 // The OBJ models are opened relative to the working directory, which is two levels below the project.
 constexpr const char* kFaceMaskModel = "../../assets/models/facemask.obj";
 constexpr const char* kFootballerModel = "../../assets/models/Footballer_rigged.obj";
@@ -55,22 +36,14 @@ void createTacklerPowerUpAndTreeDrawables(const RenderResources& resources, cons
     scene.tacklerMesh = createAndUploadIntoGpuMemory(footballer);
     scene.tacklerBounds = boundingSphereOf(footballer);
     for (std::size_t i = 0; i < kTacklerCount; ++i) {
-        scene.tacklerUniformBuffers.push_back(createObjectUniformBuffer());
-    }
-    for (std::size_t i = 0; i < kTacklerCount; ++i) {
-        scene.tacklerDescriptorSets.push_back(
-            createTexturedSet(resources, scene.tacklerUniformBuffers[i], resources.generatedField.view));
+        scene.tacklers.push_back(createTexturedBinding(resources, resources.generatedField.view));
     }
 
     const GeometryData powerUp = createSphereGeometry(16, 16, 2.0f);
     scene.powerUpMesh = createAndUploadIntoGpuMemory(powerUp);
     scene.powerUpBounds = boundingSphereOf(powerUp);
     for (std::size_t k = 0; k < kPowerUpCount; ++k) {
-        scene.powerUpUniformBuffers.push_back(createObjectUniformBuffer());
-    }
-    for (std::size_t k = 0; k < kPowerUpCount; ++k) {
-        scene.powerUpDescriptorSets.push_back(
-            createTexturedSet(resources, scene.powerUpUniformBuffers[k], resources.wood.view));
+        scene.powerUps.push_back(createTexturedBinding(resources, resources.wood.view));
     }
 
     // Most of the tree's triangles lie at branch tips shrunk far below a pixel.
@@ -85,21 +58,19 @@ void createTacklerPowerUpAndTreeDrawables(const RenderResources& resources, cons
         scene.treePositions.emplace_back(29.0f, -1.0f, static_cast<float>(z));
     }
     // The tree shaders colour from the mesh; a valid texture still has to be bound for the layout's binding 3.
-    for (size_t j = 0; j < scene.treePositions.size(); ++j) {
-        const VkBuffer buffer = createObjectUniformBuffer();
-        scene.treeUniformBuffers.push_back(buffer);
-        scene.treeDescriptorSets.push_back(createTexturedSet(resources, buffer, resources.generatedField.view));
+    for (std::size_t j = 0; j < scene.treePositions.size(); ++j) {
+        scene.trees.push_back(createTexturedBinding(resources, resources.generatedField.view));
     }
 }
 
 void destroySceneUniformBuffers() {
-    SceneDrawables& scene = sceneDrawables;
-    for (const DrawableBinding* binding : {&scene.faceMask, &scene.shortPlane, &scene.longPlane}) {
-        kstDestroyHostCoherentBufferAndItsBackingMemory(binding->uniformBuffer);
+    const SceneDrawables& scene = sceneDrawables;
+    for (const DrawableBinding& binding : {scene.faceMask, scene.shortPlane, scene.longPlane}) {
+        destroyDrawableBinding(binding);
     }
-    for (const auto* buffers : {&scene.tacklerUniformBuffers, &scene.powerUpUniformBuffers, &scene.treeUniformBuffers}) {
-        for (VkBuffer buffer : *buffers) {
-            kstDestroyHostCoherentBufferAndItsBackingMemory(buffer);
+    for (const std::vector<DrawableBinding>* bindings : {&scene.tacklers, &scene.powerUps, &scene.trees}) {
+        for (const DrawableBinding& binding : *bindings) {
+            destroyDrawableBinding(binding);
         }
     }
 }

@@ -5,15 +5,11 @@
 #include "enemy/enemy_controller.h"
 #include "game/game_objects.h"
 #include "physics/physics_world.h"
-#include "scene/render_resources.h"
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-struct GLFWwindow;
-struct SceneOptimisations;
 
 // Created by start-up stage 1, destroyed by shutdown stage 3.
 extern std::unique_ptr<PhysicsWorld> physicsWorld;
@@ -34,11 +30,6 @@ PlacementSeeds placementSeedsFrom(std::uint32_t seed);
 // Creates and initialises physicsWorld and installs the collision handler; a failed start is
 // reported with "Failed to initialize physics!" on standard error and leaves the world inert.
 void createPhysicsWorld();
-
-// Builds the scene drawables, the ground, the key callback, then the field objects placed from the seeds
-// and the banners. Throws LuaError when a tackler script's Init_enemy fails.
-void createGameWorld(GLFWwindow* window, std::vector<std::unique_ptr<EnemyController>>& enemyControllers,
-                     const RenderResources& resources, PlacementSeeds seeds, const SceneOptimisations& optimisations);
 
 // Appends the ground (gameObjects[0]) with its plane body.
 void createGround();

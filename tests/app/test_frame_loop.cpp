@@ -1,9 +1,9 @@
 // The frame loop itself, on a real window under the suite's private X server. Rendering is not
 // configured here, so each frame is the game logic alone.
-#include "game/frame_loop.h"
+#include "app/frame_loop.h"
 
 #include "enemy/script_folder.h"
-#include "field_fixture.h"
+#include "game/field_fixture.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>

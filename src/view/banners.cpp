@@ -1,10 +1,11 @@
-#include "game/banners.h"
+#include "view/banners.h"
 
 #include "game/game_state.h"
 #include "geometry/primitives.h"
 #include "geometry/text_quads.h"
 #include "scene/descriptors.h"
 #include "scene/draw_mesh.h"
+#include "scene/drawable_binding.h"
 #include "scene/object_uniforms.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -21,10 +22,6 @@ constexpr const char* kAfterOutcomeLine = "R: PLAY AGAIN   ESC: QUIT";
 
 // The start x that centres a line of fixed-advance glyphs on the screen.
 float centredX(const std::string& text) { return -0.5f * kGlyphSize * static_cast<float>(text.size()); }
-
-VkDescriptorSet allocateObjectSet(const RenderResources& resources) {
-    return allocateDescriptorSet(resources.device, resources.descriptorPool, resources.objectSetLayout);
-}
 
 // Red text on identity matrices.
 ObjectUniforms makeTextUniforms() {
@@ -53,11 +50,12 @@ ObjectUniforms makeBannerUniforms(glm::vec4 color) {
     return block;
 }
 
-void writeBlockAndTexture(const RenderResources& resources, VkBuffer buffer, VkDescriptorSet set,
+void writeBlockAndTexture(const RenderResources& resources, const DrawableBinding& binding,
                           const ObjectUniforms& block, VkImageView texture) {
-    kstCopyDataIntoHostCoherentBuffer(buffer, &block, sizeof(block));
-    writeTexturedObjectDescriptors(resources.device, set, buffer, resources.directionalLightBuffer,
-                                   resources.pointLightBuffer, texture, resources.sampler);
+    kstCopyDataIntoHostCoherentBuffer(binding.uniformBuffer, &block, sizeof(block));
+    writeTexturedObjectDescriptors(resources.device, binding.descriptorSet, binding.uniformBuffer,
+                                   resources.directionalLightBuffer, resources.pointLightBuffer, texture,
+                                   resources.sampler);
 }
 
 // Builds, uploads and records one line of text; its buffers are released after the GPU has used them.
@@ -67,29 +65,24 @@ void drawTextLine(VkPipeline pipeline, const std::string& text, float x, float y
     drawMesh(pipeline, mesh, set, 1);
 }
 
-void drawBanner(const RenderResources& resources, VkPipeline pipeline, const GpuGeometry& quad, VkBuffer buffer,
-                VkDescriptorSet set, glm::vec4 color, VkImageView picture, const std::string& word) {
-    writeBlockAndTexture(resources, buffer, set, makeBannerUniforms(color), picture);
-    drawMesh(pipeline, quad, set, 1);
-    drawTextLine(pipeline, word, 0.0f, 0.0f, bannerResources.bannerTextDescriptorSet);
+void drawBanner(const RenderResources& resources, VkPipeline pipeline, const GpuGeometry& quad,
+                const DrawableBinding& binding, glm::vec4 color, VkImageView picture, const std::string& word) {
+    writeBlockAndTexture(resources, binding, makeBannerUniforms(color), picture);
+    drawMesh(pipeline, quad, binding.descriptorSet, 1);
+    drawTextLine(pipeline, word, 0.0f, 0.0f, bannerResources.bannerText.descriptorSet);
 }
 }  // namespace
 
 void createBannerResources(const RenderResources& resources) {
     BannerResources& banners = bannerResources;
     banners.hudBandMesh = createAndUploadIntoGpuMemory(createHudBandGeometry());
-    banners.hudBandUniformBuffer = createObjectUniformBuffer();
-    banners.hudBandDescriptorSet = allocateObjectSet(resources);
+    banners.hudBand = createDrawableBinding(resources);
     banners.touchdownBannerMesh = createAndUploadIntoGpuMemory(createBannerQuadGeometry());
-    banners.touchdownBannerUniformBuffer = createObjectUniformBuffer();
-    banners.touchdownBannerDescriptorSet = allocateObjectSet(resources);
+    banners.touchdownBanner = createDrawableBinding(resources);
     banners.tackleBannerMesh = createAndUploadIntoGpuMemory(createBannerQuadGeometry());
-    banners.tackleBannerUniformBuffer = createObjectUniformBuffer();
-    banners.tackleBannerDescriptorSet = allocateObjectSet(resources);
-    banners.hudTextUniformBuffer = createObjectUniformBuffer();
-    banners.hudTextDescriptorSet = allocateObjectSet(resources);
-    banners.bannerTextUniformBuffer = createObjectUniformBuffer();
-    banners.bannerTextDescriptorSet = allocateObjectSet(resources);
+    banners.tackleBanner = createDrawableBinding(resources);
+    banners.hudText = createDrawableBinding(resources);
+    banners.bannerText = createDrawableBinding(resources);
 }
 
 void releaseFinishedTextMeshes() {
@@ -101,9 +94,8 @@ void releaseFinishedTextMeshes() {
 
 void drawHud(const RenderResources& resources, int wireframeMode, int cullModeIndex) {
     const VkPipeline pipeline = resources.texturePipelines[pipelineTableIndex(wireframeMode, cullModeIndex)];
-    const VkDescriptorSet set = bannerResources.hudTextDescriptorSet;
-    writeBlockAndTexture(resources, bannerResources.hudTextUniformBuffer, set, makeTextUniforms(),
-                         resources.spriteFont.view);
+    const VkDescriptorSet set = bannerResources.hudText.descriptorSet;
+    writeBlockAndTexture(resources, bannerResources.hudText, makeTextUniforms(), resources.spriteFont.view);
     drawTextLine(pipeline, "Trucks: " + std::to_string(truckMoves), -0.95f, -0.9f, set);
     if (gamePaused) {
         drawTextLine(pipeline, kPausedLine, centredX(kPausedLine), -0.5f, set);
@@ -119,26 +111,22 @@ void drawOutcomeBanners(const RenderResources& resources, int wireframeMode, int
         return;
     }
     const VkPipeline pipeline = resources.texturePipelines[pipelineTableIndex(wireframeMode, cullModeIndex)];
-    writeBlockAndTexture(resources, bannerResources.bannerTextUniformBuffer, bannerResources.bannerTextDescriptorSet,
-                         makeTextUniforms(), resources.spriteFont.view);
+    writeBlockAndTexture(resources, bannerResources.bannerText, makeTextUniforms(), resources.spriteFont.view);
     // Only the outcome that came first is shown: two banners on one strip would garble each other's words.
     if (firstOutcome == Outcome::Touchdown) {
-        drawBanner(resources, pipeline, bannerResources.touchdownBannerMesh,
-                   bannerResources.touchdownBannerUniformBuffer, bannerResources.touchdownBannerDescriptorSet,
+        drawBanner(resources, pipeline, bannerResources.touchdownBannerMesh, bannerResources.touchdownBanner,
                    glm::vec4(1.0f, 1.0f, 1.0f, 1.0f), resources.win.view, "TOUCHDOWN");
     } else {
-        drawBanner(resources, pipeline, bannerResources.tackleBannerMesh, bannerResources.tackleBannerUniformBuffer,
-                   bannerResources.tackleBannerDescriptorSet, glm::vec4(1.0f, 0.0f, 0.0f, 1.0f), resources.lose.view,
-                   "TACKLED");
+        drawBanner(resources, pipeline, bannerResources.tackleBannerMesh, bannerResources.tackleBanner,
+                   glm::vec4(1.0f, 0.0f, 0.0f, 1.0f), resources.lose.view, "TACKLED");
     }
 }
 
 void destroyBannerUniformBuffers() {
-    BannerResources& banners = bannerResources;
-    for (VkBuffer buffer : {banners.hudBandUniformBuffer, banners.touchdownBannerUniformBuffer,
-                            banners.tackleBannerUniformBuffer, banners.hudTextUniformBuffer,
-                            banners.bannerTextUniformBuffer}) {
-        kstDestroyHostCoherentBufferAndItsBackingMemory(buffer);
+    const BannerResources& banners = bannerResources;
+    for (const DrawableBinding& binding :
+         {banners.hudBand, banners.touchdownBanner, banners.tackleBanner, banners.hudText, banners.bannerText}) {
+        destroyDrawableBinding(binding);
     }
 }
 

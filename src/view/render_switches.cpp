@@ -1,4 +1,4 @@
-#include "game/render_switches.h"
+#include "view/render_switches.h"
 
 #include "core/window_callback_errors.h"
 #include "game/game_state.h"

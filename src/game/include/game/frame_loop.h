@@ -1,7 +1,7 @@
 #pragma once
-// The real-time loop: time, physics with the contact rules, transforms, events, the runner's keys,
-// the tacklers' scripts, then the frame's rendering. The game logic of one iteration is split out
-// so that it can be driven with chosen time steps and keys, without a window.
+// The game logic of one iteration of the real-time loop: physics with the contact rules, transforms,
+// the runner's keys and the tacklers' scripts. It takes chosen time steps and keys, so it runs without
+// a window; the loop itself, with the events and the frame's rendering, belongs to the run.
 #include "enemy/enemy_controller.h"
 #include "game/player_control.h"
 
@@ -9,18 +9,6 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-struct GLFWwindow;
-
-struct FrameLoopOptions {
-    std::int64_t maxFrames = 0;  // 0: until the window closes
-    bool takeScreenshot = false;  // leave after the first presented frame
-};
-
-struct FrameStatistics {
-    std::vector<double> frameMilliseconds;        // one entry per iteration
-    std::vector<double> acquireWaitMilliseconds;  // time renderFrame waited for the swapchain image
-};
 
 // A frame longer than this counts as this long: a stall must not carry the runner across the field.
 inline constexpr float kMaxFrameSeconds = 0.5f;
@@ -73,11 +61,3 @@ void advanceRunnerAndTacklers(float deltaSeconds, PlayerKeys keys,
 // One iteration's game logic without events or rendering.
 void advanceGameLogic(float deltaSeconds, PlayerKeys keys,
                       std::vector<std::unique_ptr<EnemyController>>& enemyControllers);
-
-// Runs frames until the window should close, maxFrames have run, or one screenshot frame has run. An error
-// raised in a key callback leaves after the event polling; a resized window gets a new swapchain before the
-// next frame; an iconified window, or one without area, waits for events and is not drawn, and that time
-// is not played. A frame that starts paused moves nothing and its time counts neither for the game nor for
-// the shaders; a new play asked for by the keys starts right after the events are polled.
-FrameStatistics runFrameLoop(GLFWwindow* window, std::vector<std::unique_ptr<EnemyController>>& enemyControllers,
-                             const FrameLoopOptions& options);

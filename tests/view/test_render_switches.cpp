@@ -1,4 +1,4 @@
-#include "game/render_switches.h"
+#include "view/render_switches.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>

@@ -1,14 +1,14 @@
-#include "game/frame_rendering.h"
+#include "view/frame_rendering.h"
 
-#include "game/banners.h"
 #include "game/game_objects.h"
 #include "game/game_state.h"
 #include "game/game_world.h"
-#include "game/render_switches.h"
-#include "game/scene_drawables.h"
 #include "scene/draw_mesh.h"
 #include "scene/object_uniforms.h"
 #include "scene/view_frustum.h"
+#include "view/banners.h"
+#include "view/render_switches.h"
+#include "view/scene_drawables.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <kestrel.h>
@@ -97,13 +97,13 @@ void writeSceneBlocks(std::int64_t elapsedMilliseconds, bool allInstances) {
     for (std::size_t i = 0; i < kTacklerCount && (allInstances || static_cast<float>(i) < elapsed / 10.0f); ++i) {
         const glm::vec3 position = gameObjects[kFirstTacklerIndex + i]->position;
         const glm::mat4 model = translateBy(position) * rotateAboutY(kPi);
-        writeObjectBlock(scene.tacklerUniformBuffers[i], white, model, 0);
+        writeObjectBlock(scene.tacklers[i].uniformBuffer, white, model, 0);
         frameRendering.tacklerOutsideView[i] = isOutsideThisView(transformSphere(scene.tacklerBounds, model));
     }
     for (std::size_t k = 0; k < kPowerUpCount && (allInstances || static_cast<float>(k) < elapsed / 100.0f); ++k) {
         const glm::vec3 position = gameObjects[kFirstPowerUpIndex + k]->position + glm::vec3(0.0f, 1.0f, 0.0f);
         const glm::mat4 model = translateBy(position) * scaleBy(0.2f) * rotateAboutY(kPi);
-        writeObjectBlock(scene.powerUpUniformBuffers[k], glm::vec4(1.0f, 1.0f, 0.0f, 1.0f), model, 1);
+        writeObjectBlock(scene.powerUps[k].uniformBuffer, glm::vec4(1.0f, 1.0f, 0.0f, 1.0f), model, 1);
         frameRendering.powerUpOutsideView[k] = isOutsideThisView(animatedPowerUpSphere(scene.powerUpBounds, model));
     }
 }
@@ -128,19 +128,19 @@ void recordSceneDraws(const RenderResources& resources) {
     drawHud(resources, wireframeMode, cullModeIndex);
     for (std::size_t i = 0; i < kTacklerCount; ++i) {
         if (!frameRendering.tacklerOutsideView[i]) {
-            drawMesh(texturePipeline, scene.tacklerMesh, scene.tacklerDescriptorSets[i], 1);
+            drawMesh(texturePipeline, scene.tacklerMesh, scene.tacklers[i].descriptorSet, 1);
         }
     }
     for (std::size_t k = 0; k < kPowerUpCount; ++k) {
         if (collectedPowerUps.count(gameObjects[kFirstPowerUpIndex + k]->id) == 0 &&
             !frameRendering.powerUpOutsideView[k]) {
-            drawMesh(powerupPipeline, scene.powerUpMesh, scene.powerUpDescriptorSets[k], 1);
+            drawMesh(powerupPipeline, scene.powerUpMesh, scene.powerUps[k].descriptorSet, 1);
         }
     }
     for (std::size_t j = 0; j < scene.treePositions.size(); ++j) {
-        writeTreeBlock(scene.treeUniformBuffers[j], scene.treePositions[j]);
+        writeTreeBlock(scene.trees[j].uniformBuffer, scene.treePositions[j]);
         if (!isOutsideThisView(transformSphere(scene.treeBounds, translateBy(scene.treePositions[j])))) {
-            drawMesh(texturePipeline, scene.treeMesh, scene.treeDescriptorSets[j], 1);
+            drawMesh(texturePipeline, scene.treeMesh, scene.trees[j].descriptorSet, 1);
         }
     }
     drawOutcomeBanners(resources, wireframeMode, cullModeIndex);

@@ -4,18 +4,12 @@
 #include "game/game_objects.h"
 #include "geometry/bounding_sphere.h"
 #include "geometry/geometry_data.h"
+#include "scene/drawable_binding.h"
 #include "scene/render_resources.h"
 
 #include <glm/vec3.hpp>
-#include <vulkan/vulkan.h>
 
 #include <vector>
-
-// A uniform buffer and the descriptor set that points at it.
-struct DrawableBinding {
-    VkBuffer uniformBuffer = VK_NULL_HANDLE;
-    VkDescriptorSet descriptorSet = VK_NULL_HANDLE;
-};
 
 // The shortcuts that let the scene draw less for the same picture. The game always takes both; tests and
 // benchmarks turn them off to compare against drawing everything.
@@ -34,13 +28,10 @@ struct SceneDrawables {
     DrawableBinding faceMask;
     DrawableBinding shortPlane;
     DrawableBinding longPlane;
-    std::vector<VkBuffer> tacklerUniformBuffers;        // index = tackler index
-    std::vector<VkDescriptorSet> tacklerDescriptorSets;
-    std::vector<VkBuffer> powerUpUniformBuffers;        // index = power-up index
-    std::vector<VkDescriptorSet> powerUpDescriptorSets;
+    std::vector<DrawableBinding> tacklers;  // index = tackler index
+    std::vector<DrawableBinding> powerUps;  // index = power-up index
     std::vector<glm::vec3> treePositions;
-    std::vector<VkBuffer> treeUniformBuffers;
-    std::vector<VkDescriptorSet> treeDescriptorSets;
+    std::vector<DrawableBinding> trees;     // index = index into treePositions
     // Model-space bounds of the meshes that may be skipped, taken once from the uploaded geometry.
     BoundingSphere tacklerBounds;
     BoundingSphere powerUpBounds;

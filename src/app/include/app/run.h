@@ -3,9 +3,16 @@
 #include "app/run_options.h"
 #include "app/settings.h"
 #include "app/vulkan_bootstrap.h"
-#include "game/frame_rendering.h"
-#include "game/scene_drawables.h"
+#include "enemy/enemy_controller.h"
+#include "game/game_world.h"
 #include "scene/render_resources.h"
+#include "view/frame_rendering.h"
+#include "view/scene_drawables.h"
+
+#include <memory>
+#include <vector>
+
+struct GLFWwindow;
 
 // Brings every subsystem up, runs the frame loop until the window closes or the options end it, and
 // tears everything down again; a fatal start-up error raises std::runtime_error with the bare message.
@@ -14,6 +21,12 @@ void runGame(const RunOptions& options);
 // Sets the render switches from the renderer settings: wireframe selects line drawing, backface_culling
 // selects back-face culling, normals and texcoords give the initial display flags.
 void applyRendererSettings(const RendererSettings& renderer);
+
+// Start-up stage 10, where the drawing's resources and the rules' objects interleave: the scene drawables,
+// the ground, the key callback, then startTime with the field objects placed from the seeds, and the
+// banners. Throws LuaError when a tackler script's Init_enemy fails.
+void createGameWorld(GLFWwindow* window, std::vector<std::unique_ptr<EnemyController>>& enemyControllers,
+                     const RenderResources& resources, PlacementSeeds seeds, const SceneOptimisations& optimisations);
 
 // The camera from the settings, the screenshot target from the options and the swapchain, the swapchain's
 // recreation for window (which replaces vulkan's swapchain, so vulkan must outlive the setup), and whether

@@ -2,9 +2,8 @@
 // What is drawn in screen space: the outcome banners with their words, and the heads-up display.
 // Matrices are identities here, so positions are normalised device coordinates (y = -1 at the top).
 #include "geometry/geometry_data.h"
+#include "scene/drawable_binding.h"
 #include "scene/render_resources.h"
-
-#include <vulkan/vulkan.h>
 
 #include <vector>
 
@@ -12,16 +11,11 @@ struct BannerResources {
     GpuGeometry hudBandMesh;
     GpuGeometry touchdownBannerMesh;
     GpuGeometry tackleBannerMesh;
-    VkBuffer hudBandUniformBuffer = VK_NULL_HANDLE;
-    VkDescriptorSet hudBandDescriptorSet = VK_NULL_HANDLE;
-    VkBuffer touchdownBannerUniformBuffer = VK_NULL_HANDLE;
-    VkDescriptorSet touchdownBannerDescriptorSet = VK_NULL_HANDLE;
-    VkBuffer tackleBannerUniformBuffer = VK_NULL_HANDLE;
-    VkDescriptorSet tackleBannerDescriptorSet = VK_NULL_HANDLE;
-    VkBuffer hudTextUniformBuffer = VK_NULL_HANDLE;
-    VkDescriptorSet hudTextDescriptorSet = VK_NULL_HANDLE;
-    VkBuffer bannerTextUniformBuffer = VK_NULL_HANDLE;
-    VkDescriptorSet bannerTextDescriptorSet = VK_NULL_HANDLE;
+    DrawableBinding hudBand;
+    DrawableBinding touchdownBanner;
+    DrawableBinding tackleBanner;
+    DrawableBinding hudText;
+    DrawableBinding bannerText;
     // Text meshes recorded in the previous frame, released once the GPU is done with that frame.
     std::vector<GpuGeometry> textMeshesInFlight;
 };
