@@ -126,8 +126,10 @@ void keepCameraValuesThatMakeAPicture(CameraSettings& camera) {
                                                 "(0, " + numberText(camera.farDistance) + ")");
     }
     if (camera.nearDistance >= camera.farDistance) {
-        camera.farDistance = acceptedOrDefault(false, "far", camera.farDistance, defaults.farDistance,
-                                               "(" + numberText(camera.nearDistance) + ", infinity)");
+        // Appended rather than "(" + ...: GCC 12 warns falsely (-Wrestrict) on a literal plus a temporary.
+        std::string range = "(";
+        range += numberText(camera.nearDistance) + ", infinity)";
+        camera.farDistance = acceptedOrDefault(false, "far", camera.farDistance, defaults.farDistance, range);
     }
 }
 
