@@ -17,3 +17,18 @@ void drawMesh(VkPipeline pipeline, const GpuGeometry& geometry, VkDescriptorSet 
     vkCmdBindIndexBuffer(commandBuffer, geometry.indicesBuffer, 0, VK_INDEX_TYPE_UINT32);
     vkCmdDrawIndexed(commandBuffer, geometry.indicesCount, instanceCount, 0, 0, 0);
 }
+
+GeometryData withStreamTwoAsTextureCoordinates(const GeometryData& mesh) {
+    if (mesh.colors.empty()) {
+        return mesh;
+    }
+    // Float k of the colour buffer, as the GPU sees the array of three-float colours.
+    const auto colourFloat = [&mesh](std::size_t k) { return mesh.colors[k / 3][static_cast<int>(k % 3)]; };
+    GeometryData resolved = mesh;
+    resolved.textureCoordinates.resize(mesh.colors.size());
+    for (std::size_t vertex = 0; vertex < mesh.colors.size(); ++vertex) {
+        resolved.textureCoordinates[vertex] = {colourFloat(2 * vertex), colourFloat(2 * vertex + 1)};
+    }
+    resolved.colors.clear();
+    return resolved;
+}

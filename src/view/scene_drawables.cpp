@@ -4,6 +4,7 @@
 #include "geometry/obj_model.h"
 #include "geometry/primitives.h"
 #include "geometry/tree.h"
+#include "scene/draw_mesh.h"
 
 SceneDrawables sceneDrawables;
 
@@ -13,10 +14,10 @@ constexpr const char* kFaceMaskModel = "../../assets/models/facemask.obj";
 constexpr const char* kFootballerModel = "../../assets/models/Footballer_rigged.obj";
 
 // An OBJ model arrives with three vertices of its own per triangle; merged, the driver shades each once
-// (the face mask falls from 6816 vertices to a quarter). The footballer stays as loaded: merged, lavapipe
-// drew patches of its overlapping surfaces differently, and the picture must not change.
-GeometryData modelForUpload(GeometryData model, const SceneOptimisations& optimisations) {
-    return optimisations.compactMeshes ? compactGeometry(model, 0.0f) : model;
+// (the footballer falls from 7356 vertices to about a third). What a vertex reads from stream 2 depends on its
+// index, so that is made its own attribute first.
+GeometryData modelForUpload(const GeometryData& model, const SceneOptimisations& optimisations) {
+    return optimisations.compactMeshes ? compactGeometry(withStreamTwoAsTextureCoordinates(model), 0.0f) : model;
 }
 }  // namespace
 
@@ -32,7 +33,7 @@ void createFaceMaskAndFieldPlanes(const RenderResources& resources, const SceneO
 
 void createTacklerPowerUpAndTreeDrawables(const RenderResources& resources, const SceneOptimisations& optimisations) {
     SceneDrawables& scene = sceneDrawables;
-    const GeometryData footballer = loadObjGeometry(kFootballerModel, false);
+    const GeometryData footballer = modelForUpload(loadObjGeometry(kFootballerModel, false), optimisations);
     scene.tacklerMesh = createAndUploadIntoGpuMemory(footballer);
     scene.tacklerBounds = boundingSphereOf(footballer);
     for (std::size_t i = 0; i < kTacklerCount; ++i) {
