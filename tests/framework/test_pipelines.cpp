@@ -1,6 +1,10 @@
-#include "vulkan_test_fixture.h"
 #include "pipelines_internal.h"
 #include "shader_compiler.h"
+#include "support/log_lines.h"
+#include "support/output_capture.h"
+#include "support/temporary_folder.h"
+#include "support/text_files.h"
+#include "vulkan_test_fixture.h"
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
@@ -12,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
@@ -39,8 +44,7 @@ void copyFile(const std::string& from, const std::filesystem::path& to) {
 class Pipelines : public VulkanTest {
 protected:
     void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(shaderDir, ignored);
+        scratchFolder.reset();
         VulkanTest::TearDown();
     }
 
@@ -54,12 +58,9 @@ protected:
 
     // Shader files the test may rewrite while the pipeline lives, in a folder of its own.
     void copyShadersToScratchFolder(const std::string& vertex, const std::string& fragment) {
-        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-        shaderDir = std::filesystem::temp_directory_path() /
-                    ("fennick-pipelines-" + std::to_string(getpid()) + "-" + test->name());
-        std::filesystem::create_directories(shaderDir);
-        vertexPath = (shaderDir / "scene.vert").string();
-        fragmentPath = (shaderDir / "scene.frag").string();
+        scratchFolder.emplace("fennick-pipelines-");
+        vertexPath = (*scratchFolder / "scene.vert").string();
+        fragmentPath = (*scratchFolder / "scene.frag").string();
         copyFile(kDataDir + vertex, vertexPath);
         copyFile(kDataDir + fragment, fragmentPath);
     }
@@ -132,7 +133,7 @@ protected:
         return pixel;
     }
 
-    std::filesystem::path shaderDir;
+    std::optional<TemporaryFolder> scratchFolder;
     std::string vertexPath = kDataDir + "fullscreen_triangle.vert";
     std::string fragmentPath = kDataDir + "solid_green.frag";
 };
@@ -141,13 +142,13 @@ TEST_F(Pipelines, PipelineFromFilesLoadsBothFilesAndDraws) {
     startFramework();
     VkPipeline pipeline = VK_NULL_HANDLE;
     {
-        StdoutCapture output;
+        OutputCapture capture;
         pipeline = kstCreateGraphicsPipeline(triangleConfig());
-        const std::string text = output.text();
+        const std::string text = capture.finish();
         const std::vector<std::string> vertexLines =
-            linesMatching(text, kestrelLinePattern("LOG:     ", "Loading shader file from path[" + vertexPath + "]..."));
+            linesMatching(text, literalLogLine("LOG", "Loading shader file from path[" + vertexPath + "]...", "Kestrel"));
         const std::vector<std::string> fragmentLines = linesMatching(
-            text, kestrelLinePattern("LOG:     ", "Loading shader file from path[" + fragmentPath + "]..."));
+            text, literalLogLine("LOG", "Loading shader file from path[" + fragmentPath + "]...", "Kestrel"));
         ASSERT_THAT(vertexLines, SizeIs(1));
         ASSERT_THAT(fragmentLines, SizeIs(1));
         EXPECT_LT(text.find(vertexLines[0]), text.find(fragmentLines[0]));
@@ -195,18 +196,13 @@ TEST_F(Pipelines, DescriptorSetIsBoundWithTheLayoutBuiltFromTheConfiguration) {
 TEST_F(Pipelines, FragmentSyntaxErrorAtCreationIsReportedThenRaised) {
     startFramework(TargetKind::Offscreen);
     fragmentPath = kDataDir + "missing_semicolon.frag";
-    StdoutCapture output;
-    try {
-        kstCreateGraphicsPipeline(triangleConfig());
-        FAIL() << "the pipeline was created";
-    } catch (const std::runtime_error& error) {
-        EXPECT_EQ(error.what(), kCreationFailure);
-    }
-    const std::string text = output.text();
+    const CapturedCall call = captureCall([this] { kstCreateGraphicsPipeline(triangleConfig()); });
+    EXPECT_EQ(call.error, kCreationFailure) << "the pipeline was created";
+    const std::string& text = call.output;
     const std::string report = "\nERROR:   Failed to parse shader[" + fragmentPath + "] of kind[GLSLANG_STAGE_FRAGMENT]";
     const auto reportAt = text.find(report);
     ASSERT_NE(reportAt, std::string::npos) << text;
-    const std::vector<std::string> errors = linesMatching(text, kestrelLinePattern("ERROR:   ", kCreationFailure));
+    const std::vector<std::string> errors = linesMatching(text, literalLogLine("ERROR", kCreationFailure, "Kestrel"));
     ASSERT_THAT(errors, SizeIs(1));
     EXPECT_GT(text.find(errors[0]), reportAt);
 }
@@ -364,24 +360,19 @@ INSTANTIATE_TEST_SUITE_P(WithAndWithoutDepth, PipelineDepthTest, testing::Bool()
 TEST_F(Pipelines, HotReloadReportsZeroWhenNoPipelineWasCreated) {
     startFramework();
     EXPECT_NE(kstGetDefaultPipeline(), VK_NULL_HANDLE);
-    StdoutCapture output;
+    OutputCapture capture;
     kstHotReloadPipelines();
-    EXPECT_THAT(linesMatching(output.text(),
-                              kestrelLinePattern("LOG:     ", "About to hot-reload 0 known graphics pipelines...")),
+    EXPECT_THAT(linesMatching(capture.finish(),
+                              literalLogLine("LOG", "About to hot-reload 0 known graphics pipelines...", "Kestrel")),
                 SizeIs(1));
 }
 
 TEST_F(Pipelines, MissingShaderFileIsAFrameworkErrorAtCreation) {
     startFramework(TargetKind::Offscreen);
     fragmentPath = kDataDir + "no_such_shader.frag";
-    StdoutCapture output;
-    try {
-        kstCreateGraphicsPipeline(triangleConfig());
-        FAIL() << "the pipeline was created";
-    } catch (const std::runtime_error& error) {
-        EXPECT_EQ(error.what(), "Unable to load file[" + fragmentPath + "].");
-    }
-    EXPECT_THAT(linesMatching(output.text(), kestrelLinePattern("ERROR:   ", "Unable to load file[" + fragmentPath + "].")),
+    const CapturedCall call = captureCall([this] { kstCreateGraphicsPipeline(triangleConfig()); });
+    EXPECT_EQ(call.error, "Unable to load file[" + fragmentPath + "].") << "the pipeline was created";
+    EXPECT_THAT(linesMatching(call.output, literalLogLine("ERROR", "Unable to load file[" + fragmentPath + "].", "Kestrel")),
                 SizeIs(1));
 }
 
@@ -391,13 +382,8 @@ TEST_F(Pipelines, ShaderFileRemovedBeforeAHotReloadRaisesTheFrameworkError) {
     copyShadersToScratchFolder("fullscreen_triangle.vert", "solid_green.frag");
     const VkPipeline pipeline = kstCreateGraphicsPipeline(triangleConfig());
     std::filesystem::remove(vertexPath);
-    try {
-        StdoutCapture output;
-        kstHotReloadPipelines();
-        FAIL() << "the reload went on";
-    } catch (const std::runtime_error& error) {
-        EXPECT_EQ(error.what(), "Unable to load file[" + vertexPath + "].");
-    }
+    EXPECT_EQ(captureCall(kstHotReloadPipelines).error, "Unable to load file[" + vertexPath + "].")
+        << "the reload went on";
     EXPECT_EQ(kstResolvePipelineHandle(pipeline), pipeline);
     kstDestroyGraphicsPipeline(pipeline);
 }
@@ -417,9 +403,10 @@ TEST_F(Pipelines, PipelineFromMemoryReloadsFromItsOwnCopyOfTheSources) {
         vertexSource.assign(vertexSource.size(), '#');
         fragmentSource.assign(fragmentSource.size(), '#');
     }
-    StdoutCapture output;
+    OutputCapture capture;
     kstHotReloadPipelines();
-    EXPECT_THAT(output.text(), Not(HasSubstr("Failed to"))) << output.text();
+    const std::string output = capture.finish();
+    EXPECT_THAT(output, Not(HasSubstr("Failed to"))) << output;
     EXPECT_NE(kstResolvePipelineHandle(pipeline), pipeline);
     kstDestroyGraphicsPipeline(pipeline);
 }
@@ -433,12 +420,13 @@ TEST_F(Pipelines, HotReloadKeepsThePipelineWhileTheShaderIsBrokenAndReplacesItOn
 
     replaceFragmentShader("missing_semicolon.frag");
     {
-        StdoutCapture output;
+        OutputCapture capture;
         kstHotReloadPipelines();
-        EXPECT_THAT(linesMatching(output.text(),
-                                  kestrelLinePattern("LOG:     ", "About to hot-reload 1 known graphics pipelines...")),
+        const std::string output = capture.finish();
+        EXPECT_THAT(linesMatching(output,
+                                  literalLogLine("LOG", "About to hot-reload 1 known graphics pipelines...", "Kestrel")),
                     SizeIs(1));
-        EXPECT_THAT(output.text(), HasSubstr("\nERROR:   Failed to parse shader[" + fragmentPath +
+        EXPECT_THAT(output, HasSubstr("\nERROR:   Failed to parse shader[" + fragmentPath +
                                              "] of kind[GLSLANG_STAGE_FRAGMENT]"));
     }
     EXPECT_EQ(kstResolvePipelineHandle(pipeline), pipeline);
@@ -447,9 +435,9 @@ TEST_F(Pipelines, HotReloadKeepsThePipelineWhileTheShaderIsBrokenAndReplacesItOn
 
     replaceFragmentShader("solid_green.frag");
     {
-        StdoutCapture output;
+        OutputCapture capture;
         kstHotReloadPipelines();
-        EXPECT_THAT(output.text(), Not(HasSubstr("Failed to")));
+        EXPECT_THAT(capture.finish(), Not(HasSubstr("Failed to")));
     }
     const VkPipeline reloaded = kstResolvePipelineHandle(pipeline);
     EXPECT_NE(reloaded, pipeline);
@@ -519,9 +507,9 @@ TEST_F(Pipelines, DestroyingAReloadedPipelineRightBeforeShutdownLeavesNothingBeh
     EXPECT_EQ(kstResolvePipelineHandle(pipeline), pipeline);
     EXPECT_THAT(kstGetDeferredPipelines(), SizeIs(1));
     {
-        StdoutCapture output;
+        OutputCapture capture;
         kstHotReloadPipelines();
-        EXPECT_THAT(output.text(), HasSubstr("About to hot-reload 0 known graphics pipelines..."));
+        EXPECT_THAT(capture.finish(), HasSubstr("About to hot-reload 0 known graphics pipelines..."));
     }
     // The fixture's teardown destroys the device next, and the validation layer reports any pipeline still alive.
 }
@@ -571,9 +559,9 @@ TEST_F(Pipelines, HotReloadKeyReloadsOnlyOnAnUnmodifiedReleaseAndForwardsEveryEv
     };
     for (const Case& event : cases) {
         eventsSeenByTheGame.clear();
-        StdoutCapture output;
+        OutputCapture capture;
         callback(window, event.key, 71, event.action, event.modifierBits);
-        EXPECT_EQ(output.text().find("About to hot-reload") != std::string::npos, event.reloads)
+        EXPECT_EQ(capture.finish().find("About to hot-reload") != std::string::npos, event.reloads)
             << "key " << event.key << " action " << event.action << " modifiers " << event.modifierBits;
         EXPECT_THAT(eventsSeenByTheGame,
                     ElementsAre(KeyEvent{window, event.key, 71, event.action, event.modifierBits}));
@@ -595,13 +583,13 @@ TEST_F(Pipelines, ReleasingTheRealF5KeyReloadsDuringEventPolling) {
     glfwPollEvents();
     ASSERT_EQ(std::system("xdotool key F5"), 0);
 
-    StdoutCapture output;
+    OutputCapture capture;
     for (int attempt = 0; attempt < 200 && eventsSeenByTheGame.size() < 2; ++attempt) {
         glfwPollEvents();
         usleep(10000);
     }
-    EXPECT_THAT(linesMatching(output.text(),
-                              kestrelLinePattern("LOG:     ", "About to hot-reload 0 known graphics pipelines...")),
+    EXPECT_THAT(linesMatching(capture.finish(),
+                              literalLogLine("LOG", "About to hot-reload 0 known graphics pipelines...", "Kestrel")),
                 SizeIs(1));
     ASSERT_THAT(eventsSeenByTheGame, SizeIs(2));
     EXPECT_EQ(eventsSeenByTheGame[0].action, GLFW_PRESS);
