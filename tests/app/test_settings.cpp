@@ -1,4 +1,5 @@
 #include "app/settings.h"
+#include "support/output_capture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -106,10 +107,10 @@ TEST_F(SettingsFolder, SectionsAreRecordedAsWritten) {
 
 TEST_F(SettingsFolder, MissingFileIsReportedOnceWithThePathAsGiven) {
     const std::string missing = (folder / "missing.ini").string();
-    testing::internal::CaptureStdout();
+    OutputCapture capture;
     const SettingsFile file(missing);
     const long width = file.GetInteger("window", "width", 800);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(capture.finish(),
               "ERROR: Failed to load '" + missing + "'. Using default values instead.\n");
     EXPECT_EQ(file.ParseError(), -1);
     EXPECT_EQ(width, 800);
@@ -117,23 +118,23 @@ TEST_F(SettingsFolder, MissingFileIsReportedOnceWithThePathAsGiven) {
 
 TEST_F(SettingsFolder, FolderInPlaceOfTheFileIsReportedAsMissing) {
     fs::create_directory(folder / "window.ini");
-    testing::internal::CaptureStdout();
+    OutputCapture capture;
     const SettingsFile file((folder / "window.ini").string());
-    EXPECT_THAT(testing::internal::GetCapturedStdout(), testing::StartsWith("ERROR: Failed to load '"));
+    EXPECT_THAT(capture.finish(), testing::StartsWith("ERROR: Failed to load '"));
     EXPECT_EQ(file.ParseError(), -1);
 }
 
 TEST_F(SettingsFolder, MalformedLineWritesNothing) {
-    testing::internal::CaptureStdout();
+    OutputCapture capture;
     const SettingsFile file(writeIni("bad.ini", "[window]\nbad\n"));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(capture.finish(), "");
 }
 
 // The shipped files must hold exactly the built-in defaults, so that removing them changes nothing.
 TEST(ReadSettings, ShippedFilesHoldTheBuiltInDefaults) {
-    testing::internal::CaptureStdout();
+    OutputCapture capture;
     const Settings settings = readSettings(RunOptions{});
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(capture.finish(), "");
     const Settings defaults;
     EXPECT_EQ(settings.window.width, defaults.window.width);
     EXPECT_EQ(settings.window.height, defaults.window.height);
@@ -170,9 +171,9 @@ TEST_F(SettingsFolder, MissingOverrideGivesTheDefaultsAndOneMessage) {
     RunOptions options;
     options.overrideRendererSettings = true;
     options.rendererSettingsPath = (folder / "gone.ini").string();
-    testing::internal::CaptureStdout();
+    OutputCapture capture;
     const Settings settings = readSettings(options);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(capture.finish(),
               "ERROR: Failed to load '" + options.rendererSettingsPath + "'. Using default values instead.\n");
     EXPECT_TRUE(settings.renderer.depthtest);
     EXPECT_FALSE(settings.renderer.wireframe);

@@ -1,5 +1,9 @@
 #include "app/bootstrapped_window.h"
 #include "app/vulkan_bootstrap.h"
+#include "support/log_lines.h"
+#include "support/output_capture.h"
+#include "support/temporary_folder.h"
+#include "support/text_files.h"
 
 #include <mxt.h>
 
@@ -21,15 +25,6 @@ using testing::Not;
 
 constexpr VkQueueFlags kGraphics = VK_QUEUE_GRAPHICS_BIT;
 constexpr VkQueueFlags kCompute = VK_QUEUE_COMPUTE_BIT;
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 VkImage fakeImage(uintptr_t value) {
     return reinterpret_cast<VkImage>(value);
@@ -62,18 +57,11 @@ TEST(ChoosePhysicalDevice, TheFirstDeviceWithWireframeAndAPresentingGraphicsQueu
 }
 
 TEST(SelectPhysicalDevice, NoQualifyingDeviceIsAFatalError) {
-    testing::internal::CaptureStdout();
-    try {
-        selectPhysicalDevice({}, VK_NULL_HANDLE);
-        ADD_FAILURE() << "no error raised";
-    } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(),
-                     "Unable to find a suitable physical device that supports graphics and presentation on the same "
-                     "queue.");
-    }
-    EXPECT_THAT(testing::internal::GetCapturedStdout(),
-                MatchesRegex("ERROR:   Unable to find a suitable physical device that supports graphics and "
-                             "presentation on the same queue\\. \\(in Main at line #[0-9]+\\)\n"));
+    const std::string message =
+        "Unable to find a suitable physical device that supports graphics and presentation on the same queue.";
+    const CapturedCall call = captureCall([] { selectPhysicalDevice({}, VK_NULL_HANDLE); });
+    EXPECT_EQ(call.error, message) << "no error raised";
+    EXPECT_THAT(call.output, MatchesRegex(literalLogLine("ERROR", message, "Main") + "\n"));
 }
 
 TEST(ChooseQueueFamily, TheLowestFamilyWithGraphicsAndPresentWins) {
@@ -212,8 +200,8 @@ TEST(BootstrapVulkan, LogsEveryStageInOrderWithoutValidationMessages) {
     ASSERT_EQ(layers.size(), 1u) << "the validation layer is not installed, so its silence proves nothing";
 
     BootstrappedWindow bootstrapped(800, 800);
-    const std::string check = "CHECK:   Vulkan operation returned status code: VK_SUCCESS \\(in Main at line #[0-9]+\\)";
-    const auto log = [](const std::string& text) { return "LOG:     " + text + " \\(in Main at line #[0-9]+\\)"; };
+    const std::string check = literalLogLine("CHECK", "Vulkan operation returned status code: VK_SUCCESS", "Main");
+    const auto log = [](const std::string& text) { return literalLogLine("LOG", text, "Main"); };
     EXPECT_THAT(linesOf(bootstrapped.bootstrapOutput),
                 ElementsAre(MatchesRegex(check), MatchesRegex(log("VkInstance created")), MatchesRegex(check),
                             MatchesRegex(log("VKSurface created")), MatchesRegex(log("Physical Device selected")),
@@ -228,14 +216,12 @@ TEST(BootstrapVulkan, LogsEveryStageInOrderWithoutValidationMessages) {
 // Points the loader's explicit-layer search at an empty folder for the life of the guard.
 struct HiddenExplicitLayers {
     HiddenExplicitLayers() {
-        std::filesystem::create_directories(folder);
-        setenv("VK_LAYER_PATH", folder.c_str(), 1);
+        setenv("VK_LAYER_PATH", folder.path().c_str(), 1);
     }
     ~HiddenExplicitLayers() {
         unsetenv("VK_LAYER_PATH");
-        std::filesystem::remove_all(folder);
     }
-    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "fennick-no-layers";
+    const TemporaryFolder folder{"fennick-no-layers-"};
 };
 
 TEST(BootstrapVulkan, WithoutTheValidationLayerTheSameStagesAreLoggedAndNothingMentionsIt) {
@@ -247,7 +233,7 @@ TEST(BootstrapVulkan, WithoutTheValidationLayerTheSameStagesAreLoggedAndNothingM
     BootstrappedWindow bootstrapped(800, 800);
     const std::vector<std::string> lines = linesOf(bootstrapped.bootstrapOutput);
     ASSERT_EQ(lines.size(), 10u) << bootstrapped.bootstrapOutput;
-    EXPECT_THAT(lines.back(), MatchesRegex("LOG:     Swapchain Created \\(in Main at line #[0-9]+\\)"));
+    EXPECT_THAT(lines.back(), MatchesRegex(literalLogLine("LOG", "Swapchain Created", "Main")));
     EXPECT_THAT(bootstrapped.bootstrapOutput, Not(HasSubstr("layer")));
     EXPECT_THAT(bootstrapped.bootstrapOutput, Not(HasSubstr("VK_LAYER")));
 }

@@ -1,6 +1,7 @@
 #include "enemy/enemy_controller.h"
 
 #include "enemy/script_folder.h"
+#include "support/output_capture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -76,10 +77,10 @@ TEST(EnemyController, ScriptWithoutFunctionsLoadsAndLeavesTheTacklerStill) {
 
 TEST(EnemyController, ConstructionWritesTheQuotedWorkingDirectory) {
     ScriptFolder folder("");
-    testing::internal::CaptureStdout();
+    OutputCapture capture;
     EnemyController controller(0, 0);
     const std::string cwd = std::filesystem::current_path().string();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "cwd: )\"" + cwd + "\"\n");
+    EXPECT_EQ(capture.finish(), "cwd: )\"" + cwd + "\"\n");
 }
 
 TEST(EnemyController, ScriptThatCannotBeLoadedIsReportedAndLeavesTheControllerInert) {
@@ -93,10 +94,10 @@ TEST(EnemyController, ScriptThatCannotBeLoadedIsReportedAndLeavesTheControllerIn
     };
     for (const auto& c : cases) {
         ScriptFolder folder(c.script);
-        testing::internal::CaptureStderr();
+        OutputCapture capture(StandardStream::Error);
         EnemyController controller(0, 0);
         controller.update(0.016f, 0, 0);
-        EXPECT_THAT(testing::internal::GetCapturedStderr(), MatchesRegex(c.pattern));
+        EXPECT_THAT(capture.finish(), MatchesRegex(c.pattern));
         EXPECT_FALSE(controller.scriptLoaded);
         EXPECT_FLOAT_EQ(controller.velocityX, 0.0f);
     }
@@ -106,9 +107,9 @@ TEST(EnemyController, ScriptThatCannotBeLoadedIsReportedAndLeavesTheControllerIn
 TEST(EnemyController, ScriptIsLookedUpRelativeToTheWorkingDirectory) {
     ScriptFolder folder("function Init_enemy() set_enemy_position(1, 1) end");
     std::filesystem::current_path(folder.rootPath());
-    testing::internal::CaptureStderr();
+    OutputCapture capture(StandardStream::Error);
     EnemyController controller(0, 0);
-    EXPECT_THAT(testing::internal::GetCapturedStderr(),
+    EXPECT_THAT(capture.finish(),
                 MatchesRegex("Lua Error loading \\.\\./\\.\\./scripts/enemy_control\\.lua: lua: error: cannot open "
                              "\\.\\./\\.\\./scripts/enemy_control\\.lua.*\n"));
     EXPECT_FALSE(controller.scriptLoaded);
@@ -132,15 +133,15 @@ TEST(EnemyController, UpdateErrorsAreReportedAndTheNextUpdateRunsAgain) {
                         "  set_enemy_position(calls, 0)\n"
                         "end");
     EnemyController controller(0, 0);
-    testing::internal::CaptureStderr();
+    OutputCapture capture(StandardStream::Error);
     controller.update(0.016f, 0, 0);
-    EXPECT_THAT(testing::internal::GetCapturedStderr(),
+    EXPECT_THAT(capture.finish(),
                 MatchesRegex("Enemy Lua Update Error: lua: error: .*enemy_control\\.lua:4: slipped\n"));
-    testing::internal::CaptureStderr();
+    OutputCapture quiet(StandardStream::Error);
     for (int i = 0; i < 999; ++i) {
         controller.update(0.016f, 0, 0);
     }
-    testing::internal::GetCapturedStderr();
+    quiet.finish();
     controller.update(0.0f, 0, 0);
     EXPECT_FLOAT_EQ(controller.velocityX, 1001.0f);
 }
@@ -148,10 +149,10 @@ TEST(EnemyController, UpdateErrorsAreReportedAndTheNextUpdateRunsAgain) {
 TEST(EnemyController, UpdateThatIsNotAFunctionIsReportedEveryFrame) {
     ScriptFolder folder("Update_enemy = 5");
     EnemyController controller(0, 0);
-    testing::internal::CaptureStderr();
+    OutputCapture capture(StandardStream::Error);
     controller.update(0.016f, 0, 0);
     controller.update(0.016f, 0, 0);
-    EXPECT_THAT(testing::internal::GetCapturedStderr(),
+    EXPECT_THAT(capture.finish(),
                 MatchesRegex("(Enemy Lua Update Error: lua: error: attempt to call a number value\n){2}"));
 }
 }  // namespace

@@ -3,6 +3,7 @@
 #include "enemy/enemy_controller.h"
 #include "field_fixture.h"
 #include "game/frame_loop.h"
+#include "support/output_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -85,7 +86,7 @@ protected:
         const float deltaSeconds = 1.0f / framesPerSecond;
         DodgingRunner dodger(deltaSeconds);
         RunResult result;
-        testing::internal::CaptureStdout();
+        OutputCapture capture;
         for (int frame = 0; static_cast<float>(frame) * deltaSeconds < seconds; ++frame) {
             const int trucksBefore = truckMoves;
             advanceGameLogic(deltaSeconds, runner == Runner::Dodging ? dodger.keys() : PlayerKeys{}, enemyControllers);
@@ -99,7 +100,7 @@ protected:
                 break;
             }
         }
-        testing::internal::GetCapturedStdout();
+        capture.finish();
         return result;
     }
 
@@ -157,13 +158,13 @@ TEST(TacklerScriptSpeed, ChaseSpeedFollowsTheRunnersTopSpeedWithinTheDisplayRate
         }
         return std::hypot(controller.velocityX, controller.velocityZ);
     };
-    testing::internal::CaptureStdout();
+    OutputCapture capture;
     const float at30 = chaseSpeed(1.0f / 30.0f);
     const float at144 = chaseSpeed(1.0f / 144.0f);
     const float at240 = chaseSpeed(1.0f / 240.0f);
     const float at1000 = chaseSpeed(1.0f / 1000.0f);
     const float at5 = chaseSpeed(1.0f / 5.0f);
-    testing::internal::GetCapturedStdout();
+    capture.finish();
     ASSERT_GT(at30, 0.0f);
     EXPECT_NEAR(at144 / (750.0f / 144.0f), at30 / (750.0f / 30.0f), 1e-3f);
     EXPECT_NEAR(at1000, at240, 1e-3f);

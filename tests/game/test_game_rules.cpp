@@ -2,6 +2,8 @@
 
 #include "field_fixture.h"
 #include "game/frame_loop.h"
+#include "support/log_lines.h"
+#include "support/output_capture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -19,21 +21,22 @@ int countMatches(const std::string& text, const std::string& pattern) {
 
 // Runs the handler for the pair in both orders and returns what it wrote to standard output.
 std::string collideBothWays(GameObject& a, GameObject& b) {
-    testing::internal::CaptureStdout();
+    OutputCapture capture;
     handleCollision(&a, &b);
     handleCollision(&b, &a);
-    return testing::internal::GetCapturedStdout();
+    return capture.finish();
 }
 
 TEST_F(GameRules, RunnerInTheEndzoneScoresATouchdownInEitherOrder) {
     EXPECT_THAT(collideBothWays(player(), endzone()),
-                MatchesRegex("(LOG:     You Reached the Endzone! \\(in Main at line #[0-9]+\\)\n){2}"));
+                MatchesRegex("(" + literalLogLine("LOG", "You Reached the Endzone!", "Main") + "\n){2}"));
     EXPECT_TRUE(touchdownReached);
     EXPECT_FALSE(playerTackled);
 }
 
 TEST_F(GameRules, TacklerTouchingTheRunnerEndsTheRunInEitherOrder) {
-    EXPECT_THAT(collideBothWays(tackler(7), player()), MatchesRegex("(LOG:     GAME OVER \\(in Main at line #[0-9]+\\)\n){2}"));
+    EXPECT_THAT(collideBothWays(tackler(7), player()),
+                MatchesRegex("(" + literalLogLine("LOG", "GAME OVER", "Main") + "\n){2}"));
     EXPECT_TRUE(playerTackled);
 }
 
@@ -73,10 +76,10 @@ TEST_F(GameRules, PairsWithoutARuleChangeNothing) {
         {&tackler(0), &endzone()},  {&player(), nullptr},       {nullptr, &endzone()},
     };
     for (const auto& c : cases) {
-        testing::internal::CaptureStdout();
+        OutputCapture capture;
         handleCollision(c.a, c.b);
         handleCollision(c.b, c.a);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(capture.finish(), "");
     }
     EXPECT_FALSE(touchdownReached);
     EXPECT_FALSE(playerTackled);
@@ -88,22 +91,22 @@ TEST_F(GameRules, PairsWithoutARuleChangeNothing) {
 TEST_F(GameRules, RunnerThroughAPowerUpPicksItUpOnceAcrossFrames) {
     const glm::vec3 target = powerUp(1).position;
     moveBody(player(), target.x, 0.2f, target.z);
-    testing::internal::CaptureStdout();
+    OutputCapture capture;
     for (int frame = 0; frame < 5; ++frame) {
         advancePhysics(1.0f / 60.0f);
     }
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Power-up collected! Truck moves: 1\n");
+    EXPECT_EQ(capture.finish(), "Power-up collected! Truck moves: 1\n");
     EXPECT_EQ(bodiesInWorld(), 47);
 }
 
 TEST_F(GameRules, TacklerRunningThroughAPowerUpLeavesItInPlace) {
     const glm::vec3 target = powerUp(0).position;
     moveBody(tackler(3), target.x + 0.3f, target.y, target.z);
-    testing::internal::CaptureStdout();
+    OutputCapture capture;
     for (int frame = 0; frame < 5; ++frame) {
         advancePhysics(1.0f / 60.0f);
     }
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(capture.finish(), "");
     EXPECT_EQ(bodiesInWorld(), 48);
     EXPECT_EQ(powerUp(0).position, target);
 }
@@ -112,22 +115,22 @@ TEST_F(GameRules, EndzoneLetsTheRunnerInAndKeepsReportingTheTouchdown) {
     moveBody(player(), 0.0f, 0.2f, -105.0f);
     player().rigidBody->setLinearVelocity(btVector3(0, 0, -3));
     advancePhysics(1.0f / 60.0f);
-    testing::internal::CaptureStdout();
+    OutputCapture capture;
     for (int frame = 0; frame < 10; ++frame) {
         advancePhysics(1.0f / 60.0f);
     }
-    const std::string output = testing::internal::GetCapturedStdout();
+    const std::string output = capture.finish();
     EXPECT_GE(countMatches(output, "You Reached the Endzone!"), 20);
     EXPECT_LT(player().position.z, -105.3f);
     EXPECT_TRUE(touchdownReached);
 }
 
 TEST_F(GameRules, RunnerStandingOnTheGroundTriggersNothing) {
-    testing::internal::CaptureStdout();
+    OutputCapture capture;
     for (int frame = 0; frame < 30; ++frame) {
         advancePhysics(1.0f / 60.0f);
     }
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(capture.finish(), "");
     EXPECT_FALSE(touchdownReached);
     EXPECT_FALSE(playerTackled);
 }

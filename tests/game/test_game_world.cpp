@@ -2,6 +2,8 @@
 
 #include "field_fixture.h"
 #include "game/frame_loop.h"
+#include "support/log_lines.h"
+#include "support/output_capture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -52,8 +54,8 @@ TEST_F(GameWorld, EveryTacklerIsLoggedWhereItStandsInFiveRowsOfEight) {
     EXPECT_EQ(std::distance(std::sregex_iterator(creationOutput.begin(), creationOutput.end(), cwdLine),
                             std::sregex_iterator()),
               40);
-    const std::regex line("LOG:     Creating enemy at position: (-?[0-9]+\\.[0-9]{6}), -1\\.000000, "
-                          "(-[0-9]+\\.000000) \\(in Main at line #[0-9]+\\)");
+    const std::regex line(logLinePattern(
+        "LOG", "Creating enemy at position: (-?[0-9]+\\.[0-9]{6}), -1\\.000000, (-[0-9]+\\.000000)", "Main"));
     std::istringstream output(creationOutput);
     std::string text;
     std::size_t i = 0;
@@ -119,11 +121,11 @@ TEST_F(GameWorld, RunnerStaysUprightWhateverHitsIt) {
     moveBody(tackler(0), 0.3f, -0.5f, -1.0f);
     tackler(0).rigidBody->setLinearVelocity(btVector3(0, 0, 20));
     player().rigidBody->applyTorqueImpulse(btVector3(500, 0, 500));
-    testing::internal::CaptureStdout();
+    OutputCapture capture;
     for (int frame = 0; frame < 30; ++frame) {
         advancePhysics(1.0f / 60.0f);
     }
-    testing::internal::GetCapturedStdout();
+    capture.finish();
     EXPECT_TRUE(playerTackled) << "the tackler did not reach the runner";
     const glm::quat rotation = player().rotation;
     EXPECT_NEAR(std::abs(rotation.w), 1.0f, 1e-5f);

@@ -1,20 +1,19 @@
 #include <mxt.h>
 
+#include "support/log_lines.h"
+#include "support/output_capture.h"
+#include "support/temporary_folder.h"
+#include "support/text_files.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <string>
 
 namespace {
 using testing::ElementsAre;
 using testing::MatchesRegex;
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 TEST(PpmHeader, NamesWidthHeightAndMaximumOnTheirOwnLines) {
     EXPECT_EQ(mxtMakePpmHeader(800, 800), "P6\n800\n800\n255\n");
@@ -53,30 +52,29 @@ TEST(PackPpmPixels, RowPaddingBeyondTheTexelsIsLeftOut) {
 }
 
 TEST(WritePpmFile, ReplacesAnExistingFileWithHeaderAndPixels) {
-    const auto path = std::filesystem::path(testing::TempDir()) / "shot.ppm";
-    std::ofstream(path) << "an older and much longer file that must not leave a tail behind";
+    const TemporaryFolder folder("fennick-screenshot-");
+    const auto path = folder.write("shot.ppm", "an older and much longer file that must not leave a tail behind");
     ASSERT_TRUE(mxtWritePpmFile(path.string(), 2, 1, {1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(readFile(path), std::string("P6\n2\n1\n255\n\x01\x02\x03\x04\x05\x06"));
-    std::filesystem::remove(path);
 }
 
 TEST(WritePpmFile, AFileThatCannotBeWrittenIsReportedAsAnError) {
     const struct {
         const char* what;
         std::string path;
-        const char* expectedLine;
+        const char* expectedMessage;
     } cases[] = {
         {"a folder that does not exist", "/nonexistent-folder/shot.ppm",
-         "ERROR:   Could not open the screenshot file '/nonexistent-folder/shot\\.ppm' for writing "
-         "\\(in Utils at line #[0-9]+\\)\n"},
-        {"a device that is full", "/dev/full",
-         "ERROR:   Could not write the whole screenshot file '/dev/full' \\(in Utils at line #[0-9]+\\)\n"},
+         "Could not open the screenshot file '/nonexistent-folder/shot.ppm' for writing"},
+        {"a device that is full", "/dev/full", "Could not write the whole screenshot file '/dev/full'"},
     };
     const std::vector<uint8_t> pixels(800 * 800 * 3, 0x7F);
     for (const auto& c : cases) {
-        testing::internal::CaptureStdout();
-        EXPECT_FALSE(mxtWritePpmFile(c.path, 800, 800, pixels)) << c.what;
-        EXPECT_THAT(testing::internal::GetCapturedStdout(), MatchesRegex(c.expectedLine)) << c.what;
+        OutputCapture capture;
+        const bool written = mxtWritePpmFile(c.path, 800, 800, pixels);
+        const std::string output = capture.finish();
+        EXPECT_FALSE(written) << c.what;
+        EXPECT_THAT(output, MatchesRegex(literalLogLine("ERROR", c.expectedMessage, "Utils") + "\n")) << c.what;
     }
 }
 }  // namespace
