@@ -1,12 +1,12 @@
 #include "app/settings.h"
 #include "support/output_capture.h"
+#include "support/temporary_folder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -15,20 +15,11 @@ namespace fs = std::filesystem;
 // Settings files of the test's own, written to a private folder and opened by their absolute path.
 class SettingsFolder : public testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/fennick-settings-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
     std::string writeIni(const std::string& name, const std::string& contents) {
-        const fs::path path = folder / name;
-        std::ofstream(path) << contents;
-        return path.string();
+        return folder.write(name, contents).string();
     }
 
-    fs::path folder;
+    const TemporaryFolder folder{"fennick-settings-"};
 };
 
 enum class Read { Text, Integer, Real, Boolean };

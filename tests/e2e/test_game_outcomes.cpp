@@ -1,5 +1,6 @@
 // Whole runs of the built game to an outcome, with real key input, checked in the log and on screen.
 #include "e2e/game_session.h"
+#include "support/log_lines.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ TEST(GameOutcomes, AnIdleRunnerIsTackledAndTheTackledBannerShows) {
     const Picture before = game.capture();
     ASSERT_FALSE(before.rgb.empty());
     ASSERT_EQ(game.countOutputLines(std::regex("GAME OVER")), 0) << "tackled before the first picture";
-    const std::regex gameOver(R"(^LOG:     GAME OVER \(in Main at line #[0-9]+\)$)");
+    const std::regex gameOver("^" + literalLogLine("LOG", "GAME OVER", "Main") + "$");
     ASSERT_TRUE(game.waitForOutputLines(gameOver, 1, Milliseconds(300000 * kTimeScale))) << "the runner was never tackled";
     Picture seen;
     const auto deadline = std::chrono::steady_clock::now() + kPictureTimeout;
@@ -58,7 +59,7 @@ public:
     // Brings the runner back from wherever he is to the end zone (z from -100 to -120), at speeds that
     // end at least one frame inside it.
     bool driveIntoEndZone(int frames, Milliseconds timeout) {
-        return steerUntil(std::regex(R"(^LOG:     You Reached the Endzone! \(in Main at line #[0-9]+\)$)"),
+        return steerUntil(std::regex("^" + literalLogLine("LOG", "You Reached the Endzone!", "Main") + "$"),
                           {"a", "d", -8.0f, 8.0f, 0.0f, 1}, {"w", "s", -116.0f, -104.0f, 8.0f, -1}, frames, timeout);
     }
 

@@ -1,6 +1,8 @@
 // The visible game through the built binary: the screenshot run's picture, a screenshot that cannot be
 // written, and a long run after an outcome whose memory must stay flat.
 #include "e2e/game_process.h"
+#include "support/log_lines.h"
+#include "support/temporary_folder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,12 +22,6 @@ using testing::Not;
 const fs::path kExecutable = FENNICK_EXECUTABLE;
 constexpr Milliseconds kRunTimeout{300000};
 
-fs::path makeTemporaryFolder() {
-    char pattern[] = "/tmp/fennick-scene-run-XXXXXX";
-    const char* folder = mkdtemp(pattern);
-    return folder != nullptr ? fs::path(folder) : fs::path();
-}
-
 struct Rgb {
     int r, g, b;
 };
@@ -38,8 +34,7 @@ Rgb pixelAt(const Picture& picture, int x, int y) {
 // The first presented frame: sky in the clear colour above the horizon, grass below it, in a file of the
 // swapchain's size with a binary PPM header.
 TEST(ScreenshotRun, WritesTheFirstFrameWithTheSkyAboveAndTheFieldBelow) {
-    const fs::path folder = makeTemporaryFolder();
-    ASSERT_FALSE(folder.empty());
+    const TemporaryFolder folder("fennick-scene-run-");
     const fs::path shot = folder / "start";
     GameProcess game(kExecutable, {"--screenshot=" + shot.string()});
     const auto status = game.waitForExit(kRunTimeout);
@@ -72,7 +67,6 @@ TEST(ScreenshotRun, WritesTheFirstFrameWithTheSkyAboveAndTheFieldBelow) {
         EXPECT_GT(grass.g, grass.r + 20) << "x " << x;
         EXPECT_GT(grass.g, grass.b + 20) << "x " << x;
     }
-    fs::remove_all(folder);
 }
 
 // A screenshot that cannot be written is no success: an error line, no success line, status 1 after a
@@ -83,7 +77,7 @@ TEST(ScreenshotRun, AFileThatCannotBeWrittenEndsTheRunWithStatusOne) {
     ASSERT_TRUE(status.has_value()) << "the screenshot run did not end";
     EXPECT_TRUE(status->exited);
     EXPECT_EQ(status->code, 1);
-    EXPECT_THAT(game.standardOutput(), testing::ContainsRegex("ERROR:   .* \\(in Utils at line #[0-9]+\\)"));
+    EXPECT_THAT(game.standardOutput(), testing::ContainsRegex(logLinePattern("ERROR", ".*", "Utils")));
     EXPECT_THAT(game.standardOutput(), Not(HasSubstr("Screenshot saved to disk")));
     EXPECT_THAT(game.standardError(), HasSubstr("The screenshot could not be written."));
     EXPECT_TRUE(problemLines(game.standardOutput(), game.standardError()).empty());
@@ -106,9 +100,8 @@ TEST(LongRun, MemoryStaysFlatWhileTheBannerIsShown) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer holds freed memory in its quarantine, so resident memory grows by design";
 #endif
-    const fs::path noLayers = makeTemporaryFolder();
-    ASSERT_FALSE(noLayers.empty());
-    GameProcess game(kExecutable, {"--frames=100000"}, {"VK_LAYER_PATH=" + noLayers.string()});
+    const TemporaryFolder noLayers("fennick-scene-run-");
+    GameProcess game(kExecutable, {"--frames=100000"}, {"VK_LAYER_PATH=" + noLayers.path().string()});
     ASSERT_TRUE(game.waitForOutputLines(std::regex("GAME OVER"), 1, kRunTimeout)) << "the runner was never tackled";
     // The first frames with the banner settle the allocator and the driver's shader variants first.
     std::this_thread::sleep_for(std::chrono::seconds(20));
@@ -119,6 +112,5 @@ TEST(LongRun, MemoryStaysFlatWhileTheBannerIsShown) {
     ASSERT_GT(after, 0) << "the game ended early:\n" << game.standardError();
     // A leak per frame shows as hundreds of megabytes here; a busy machine's slow frames may still settle a few.
     EXPECT_LT(after - before, 64 * 1024) << "resident memory grew from " << before << " kB to " << after << " kB";
-    fs::remove_all(noLayers);
 }
 }  // namespace

@@ -29,20 +29,30 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings) {
 
 std::string nameOf(const std::string& entry) { return entry.substr(0, entry.find('=')); }
 
-// The inherited environment with the extra entries in place of those of the same name.
-std::vector<std::string> environmentWith(const std::vector<std::string>& extra) {
-    std::vector<std::string> entries;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string inherited = *entry;
-        bool replaced = false;
-        for (const std::string& added : extra) {
-            replaced = replaced || nameOf(added) == nameOf(inherited);
-        }
-        if (!replaced) {
-            entries.push_back(inherited);
+// True when a later entry than entries[index] sets the same name.
+bool setAgainLater(const std::vector<std::string>& entries, std::size_t index) {
+    for (std::size_t later = index + 1; later < entries.size(); ++later) {
+        if (nameOf(entries[later]) == nameOf(entries[index])) {
+            return true;
         }
     }
-    entries.insert(entries.end(), extra.begin(), extra.end());
+    return false;
+}
+
+// The inherited environment followed by the extra entries; of several entries for one name the last wins,
+// as if each were set in turn.
+std::vector<std::string> environmentWith(const std::vector<std::string>& extra) {
+    std::vector<std::string> all;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        all.emplace_back(*entry);
+    }
+    all.insert(all.end(), extra.begin(), extra.end());
+    std::vector<std::string> entries;
+    for (std::size_t index = 0; index < all.size(); ++index) {
+        if (!setAgainLater(all, index)) {
+            entries.push_back(all[index]);
+        }
+    }
     return entries;
 }
 
