@@ -2,11 +2,11 @@
 // with the raw Lua C API. Run from two levels below the project root so the script is found.
 #include "enemy/enemy_controller.h"
 #include "enemy/lua_binding.h"
+#include "support/output_capture.h"
 
 #include <benchmark/benchmark.h>
 
 #include <iostream>
-#include <sstream>
 
 namespace {
 float velocityX = 0.0f;
@@ -59,10 +59,9 @@ void BM_UpdateEnemyRawApi(benchmark::State& state) {
 BENCHMARK(BM_UpdateEnemyRawApi);
 
 void BM_UpdateEnemyBinding(benchmark::State& state) {
-    std::ostringstream discarded;
-    std::streambuf* previous = std::cout.rdbuf(discarded.rdbuf());
+    OutputCapture quiet;
     EnemyController controller(2.0f, -30.0f);
-    std::cout.rdbuf(previous);
+    quiet.finish();
     for (auto _ : state) {
         callLuaGlobal(controller.lua.get(), "Update_enemy", {1.0 / 60.0, 0.0, -25.0, 2.0, -30.0});
         benchmark::DoNotOptimize(controller.velocityX);
@@ -71,10 +70,9 @@ void BM_UpdateEnemyBinding(benchmark::State& state) {
 BENCHMARK(BM_UpdateEnemyBinding);
 
 void BM_UpdateEnemyController(benchmark::State& state) {
-    std::ostringstream discarded;
-    std::streambuf* previous = std::cout.rdbuf(discarded.rdbuf());
+    OutputCapture quiet;
     EnemyController controller(2.0f, -30.0f);
-    std::cout.rdbuf(previous);
+    quiet.finish();
     for (auto _ : state) {
         controller.update(1.0f / 60.0f, 0.0f, -25.0f);
         benchmark::DoNotOptimize(controller.velocityX);

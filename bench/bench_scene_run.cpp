@@ -1,6 +1,7 @@
 // The visible game, run as a player starts it: a --screenshot run from spawn to exit with the time of
 // each start-up stage, and the steady frame time over 300 frames. Needs a display and fennick beside it.
 #include "game_run.h"
+#include "support/temporary_folder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,14 +28,15 @@ const std::vector<Stage> kStages = {
     {"first_frame", "cwd: ", true},
 };
 
+// An empty explicit-layer path hides the installed validation layer from the loader.
 std::vector<std::string> withoutValidationLayer() {
-    const std::filesystem::path noLayers = std::filesystem::temp_directory_path() / "fennick-bench-no-layers";
-    std::filesystem::create_directories(noLayers);
-    return {"VK_LAYER_PATH=" + noLayers.string()};
+    static const TemporaryFolder noLayers("fennick-bench-no-layers-");
+    return {"VK_LAYER_PATH=" + noLayers.path().string()};
 }
 
 void runScreenshot(benchmark::State& state, const std::vector<std::string>& environment) {
-    const std::string baseName = (std::filesystem::temp_directory_path() / "fennick-bench-shot").string();
+    const TemporaryFolder folder("fennick-bench-shot-");
+    const std::string baseName = (folder / "shot").string();
     std::vector<double> stageStarts(kStages.size() + 1, 0.0);
     for (auto _ : state) {
         try {
@@ -61,7 +63,6 @@ void runScreenshot(benchmark::State& state, const std::vector<std::string>& envi
     for (size_t i = 0; i < kStages.size(); ++i) {
         state.counters[kStages[i].name + "_ms"] = (stageStarts[i + 1] - stageStarts[i]) / runs * 1e3;
     }
-    std::filesystem::remove(baseName + ".ppm");
 }
 
 // The frame-time line printed after --frames=N: mean, median, 99th percentile, max and the waiting share.

@@ -193,3 +193,10 @@ KstSwapchainConfig swapchainConfigFor(const std::vector<VkImage>& colorImages, v
     }
     return config;
 }
+
+KstSwapchainConfig swapchainConfigFor(const SwapchainImages& swapchain, VkImage depthImage) {
+    KstSwapchainConfig config =
+        swapchainConfigFor(swapchain.images, swapchain.format, swapchain.usage, swapchain.extent, depthImage);
+    config.swapchainHandle = swapchain.swapchain;
+    return config;
+}

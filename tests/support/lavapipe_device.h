@@ -64,3 +64,6 @@ KstSwapchainConfig swapchainConfigFor(const std::vector<VkImage>& colorImages, v
                                       vk::ImageUsageFlags colorUsage, vk::Extent2D extent,
                                       VkImage depthImage = VK_NULL_HANDLE,
                                       VkClearColorValue clearColor = kTestClearColor);
+
+// The same for a swapchain's images, with the swapchain's handle.
+KstSwapchainConfig swapchainConfigFor(const SwapchainImages& swapchain, VkImage depthImage = VK_NULL_HANDLE);
