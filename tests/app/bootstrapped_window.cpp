@@ -1,4 +1,5 @@
 #include "app/bootstrapped_window.h"
+
 #include "support/output_capture.h"
 
 #define GLFW_INCLUDE_NONE

@@ -1,4 +1,5 @@
 #include "app/settings.h"
+
 #include "support/output_capture.h"
 #include "support/temporary_folder.h"
 

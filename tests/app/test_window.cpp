@@ -1,4 +1,5 @@
 #include "app/window.h"
+
 #include "support/log_lines.h"
 #include "support/output_capture.h"
 

@@ -1,4 +1,5 @@
 #include "core/asset_path.h"
+
 #include "support/log_lines.h"
 #include "support/output_capture.h"
 #include "support/temporary_folder.h"

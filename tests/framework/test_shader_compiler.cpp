@@ -1,4 +1,5 @@
 #include "shader_compiler.h"
+
 #include "support/output_capture.h"
 
 #include <gmock/gmock.h>
