@@ -86,7 +86,10 @@ TEST(ChildProcess, AProgramThatCannotStartRaisesAnErrorNamingIt) {
 }
 
 TEST(ChildProcess, AChildStillRunningAfterTheTimeoutIsStoppedByItsPid) {
-    ChildProcess child(shell("sleep 60"));
+    ChildOptions options;
+    options.command = {"sleep", "60"};
+    options.searchPath = true;
+    ChildProcess child(options);
     EXPECT_FALSE(child.waitForExit(Milliseconds(50)).has_value());
     child.signal(SIGKILL);
     EXPECT_EQ(child.waitForExit().signal, SIGKILL);
