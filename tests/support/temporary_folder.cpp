@@ -41,7 +41,7 @@ fs::path TemporaryFolder::write(const fs::path& relativePath, std::string_view t
 
 ProjectTree::ProjectTree(std::string_view prefix) : folder_(prefix), root_(folder_.path() / "project") {
     fs::create_directories(binFolder());
-    write("CMakeLists.txt", "project(copy)\n");
+    write("CMakeLists.txt", "project(test_tree)\n");
 }
 
 fs::path ProjectTree::write(const fs::path& relativePath, std::string_view text) const {
