@@ -1,57 +1,70 @@
-# Entry points for people and CI. Each target installs what is missing first.
+# Entry points for people and CI. Each target first installs the Debian packages it needs and no others
+# (tools/setup.sh GROUP...); the build trees are CMakePresets.json's, built with Ninja.
 JOBS ?= $(shell nproc)
 SANITIZE ?= 0
+ARGS ?=
 WERROR := $(if $(CI),ON,OFF)
+TEST_PRESET := $(if $(filter 1,$(SANITIZE)),sanitize,debug)
 
-ifeq ($(SANITIZE),1)
-TEST_TREE := build/sanitize
-TEST_BIN := $(CURDIR)/build/bin-sanitize
-SANITIZE_FLAG := ON
-else
-TEST_TREE := build/debug
-TEST_BIN := $(CURDIR)/build/bin-debug
-SANITIZE_FLAG := OFF
-endif
+# Configures the tree of preset $(1); its progress lines are dropped, warnings and errors still show.
+# A tree first made by another generator cannot switch to Ninja, so it is made afresh.
+define configure
+	@if [ -f build/$(1)/CMakeCache.txt ] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$$' build/$(1)/CMakeCache.txt; then \
+	    echo "Removing build/$(1): it was made for another generator"; rm -rf build/$(1); fi
+	cmake --preset $(1) -DFENNICK_WARNINGS_AS_ERRORS=$(WERROR) >/dev/null
+endef
 
-.PHONY: all setup build run test bench fuzz assets clean
+.PHONY: all help setup build run test bench fuzz assets clean
 
 all: build
 
-setup:
-	@bash tools/setup.sh
+help: ## List the targets and the variables they read
+	@echo "Targets:"
+	@grep -E '^[a-z]+:.*## ' $(firstword $(MAKEFILE_LIST)) | sed -E 's/^([a-z]+):.*## /  make \1\t/' | expand -t 16
+	@echo "Variables:"
+	@echo "  JOBS=N             parallel compile and test jobs (default: every core)"
+	@echo "  ARGS=\"...\"         options for the game, e.g. make run ARGS=\"--screenshot\""
+	@echo "  SANITIZE=1         make test: AddressSanitizer and UndefinedBehaviorSanitizer build"
+	@echo "  CTEST_ARGS=\"...\"   make test: options for ctest, e.g. CTEST_ARGS=\"-L e2e\""
+	@echo "  FUZZ_SECONDS=N     make fuzz: seconds per fuzz target (default 10)"
+	@echo "  PREVIEW=FOLDER     make assets: also write PNG previews there"
+	@echo "  CI=1               warnings are errors"
 
-build: setup
-	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DFENNICK_BUILD_TESTS=OFF \
-	    -DFENNICK_WARNINGS_AS_ERRORS=$(WERROR) -DFENNICK_BIN_DIR=$(CURDIR)/build/bin
-	cmake --build build/release -j$(JOBS)
+setup: ## Install the packages of every target
+	@bash tools/setup.sh build run test bench fuzz
 
-run: build
-	@bash tools/run_game.sh
+build: ## Release build of the game into build/bin
+	@bash tools/setup.sh build
+	$(call configure,release)
+	cmake --build --preset release -j$(JOBS)
 
-test: setup
-	cmake -S . -B $(TEST_TREE) -DCMAKE_BUILD_TYPE=Debug -DFENNICK_BUILD_TESTS=ON \
-	    -DFENNICK_WARNINGS_AS_ERRORS=$(WERROR) -DFENNICK_SANITIZE=$(SANITIZE_FLAG) -DFENNICK_BIN_DIR=$(TEST_BIN)
-	cmake --build $(TEST_TREE) -j$(JOBS)
-	cd $(TEST_TREE) && ctest --output-on-failure -j$(JOBS) $(CTEST_ARGS)
+run: build ## Build, then start the game (100 frames under a virtual X server when DISPLAY is unset)
+	@bash tools/setup.sh run
+	@bash tools/run_game.sh $(ARGS)
 
-bench: setup
-	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DFENNICK_BUILD_TESTS=OFF -DFENNICK_BUILD_BENCHMARKS=ON \
-	    -DFENNICK_BIN_DIR=$(CURDIR)/build/bin-bench
-	cmake --build build/bench -j$(JOBS)
+test: ## Debug build with tests, then every test suite
+	@bash tools/setup.sh build run test
+	$(call configure,$(TEST_PRESET))
+	cmake --build --preset $(TEST_PRESET) -j$(JOBS)
+	ctest --preset $(TEST_PRESET) -j$(JOBS) $(CTEST_ARGS)
+
+bench: ## Release benchmarks, run one after another
+	@bash tools/setup.sh build run bench
+	$(call configure,bench)
+	cmake --build --preset bench -j$(JOBS)
 	bash tools/run_benchmarks.sh $(CURDIR)/build/bin-bench
 
-fuzz: setup
-	CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFENNICK_BUILD_TESTS=OFF \
-	    -DFENNICK_BUILD_FUZZERS=ON -DFENNICK_BIN_DIR=$(CURDIR)/build/bin-fuzz
-	cmake --build build/fuzz -j$(JOBS) --target fennick_fuzzers
+fuzz: ## libFuzzer targets built with clang, each run briefly on its seed corpus
+	@bash tools/setup.sh build fuzz
+	$(call configure,fuzz)
+	cmake --build --preset fuzz -j$(JOBS)
 	bash tools/run_fuzzers.sh $(CURDIR)/build/bin-fuzz $(FUZZ_SECONDS)
 
-# Regenerates every texture, the sprite font and both models under assets/; PREVIEW=folder also writes PNGs.
-assets: setup
-	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DFENNICK_BUILD_TESTS=OFF \
-	    -DFENNICK_WARNINGS_AS_ERRORS=$(WERROR) -DFENNICK_BIN_DIR=$(CURDIR)/build/bin
-	cmake --build build/release --target fennick_asset_generator -j$(JOBS)
+assets: ## Regenerate every texture, the sprite font and both models under assets/
+	@bash tools/setup.sh build assets
+	$(call configure,release)
+	cmake --build --preset release --target fennick_asset_generator -j$(JOBS)
 	$(CURDIR)/build/bin/fennick_asset_generator $(if $(PREVIEW),--preview $(PREVIEW)) $(CURDIR)
 
-clean:
+clean: ## Remove build/
 	rm -rf build

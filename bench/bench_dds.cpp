@@ -47,7 +47,7 @@ struct InitialisedFramework {
     LavapipeDevice lavapipe{frameworkWindowOptions()};
     SwapchainImages swapchain = createSwapchain(lavapipe);
     bool frameworkUp = kstInitFramework(lavapipe.instance, lavapipe.surface, lavapipe.physicalDevice, lavapipe.device,
-                                        lavapipe.queue, swapchainConfigFor(swapchain));
+                                        lavapipe.queue, lavapipe.queueFamilyIndex, swapchainConfigFor(swapchain));
 
     ~InitialisedFramework() {
         if (frameworkUp) {

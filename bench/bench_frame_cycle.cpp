@@ -38,7 +38,7 @@ struct FrameBench {
 
     FrameBench() {
         kstInitFramework(lavapipe.instance, lavapipe.surface, lavapipe.physicalDevice, lavapipe.device, lavapipe.queue,
-                         swapchainConfigFor(swapchain, depthImage));
+                         lavapipe.queueFamilyIndex, swapchainConfigFor(swapchain, depthImage));
     }
 
     ~FrameBench() {

@@ -1,6 +1,7 @@
 // Generation costs of the meshes and the image built at start-up.
 #include "core/pseudo_random.h"
 #include "geometry/field_texture.h"
+#include "geometry/mesh_compaction.h"
 #include "geometry/tree.h"
 
 #include <benchmark/benchmark.h>
@@ -15,6 +16,16 @@ void BM_CreateLSystemTreeGeometry(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CreateLSystemTreeGeometry)->Unit(benchmark::kMillisecond);
+
+// The copy of the tree the scene uploads: without its sub-pixel triangles and with duplicates merged.
+void BM_CompactTreeGeometry(benchmark::State& state) {
+    const GeometryData tree = createLSystemTreeGeometry("B[+B]B[-B]B");
+    for (auto _ : state) {
+        GeometryData compacted = compactGeometry(tree, kSubPixelTriangleEdge);
+        benchmark::DoNotOptimize(compacted.positions.data());
+    }
+}
+BENCHMARK(BM_CompactTreeGeometry)->Unit(benchmark::kMillisecond);
 
 void BM_GenerateFieldTexture(benchmark::State& state) {
     std::vector<float> pixels(1280 * 720 * 3);

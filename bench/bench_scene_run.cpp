@@ -1,5 +1,5 @@
 // The visible game, run as a player starts it: a --screenshot run from spawn to exit with the time of
-// each start-up stage, and the steady frame time over 300 frames. Needs a display and fennick beside it.
+// each start-up stage (also against the same run drawing everything), and the steady frame time over 300 frames. Needs a display and fennick beside it.
 #include "game_run.h"
 #include "support/temporary_folder.h"
 
@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <regex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -34,35 +35,81 @@ std::vector<std::string> withoutValidationLayer() {
     return {"VK_LAYER_PATH=" + noLayers.path().string()};
 }
 
+// The screenshot runs write into a folder of their own, removed when the program ends.
+const std::string& shotBaseName() {
+    static const TemporaryFolder folder("fennick-bench-shot-");
+    static const std::string baseName = (folder / "shot").string();
+    return baseName;
+}
+
+// One screenshot run; throws when it fails. Its stage start times are added to stageStarts.
+GameRun screenshotRun(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                      std::vector<double>& stageStarts) {
+    std::vector<std::string> withShot = arguments;
+    withShot.push_back("--screenshot=" + shotBaseName());
+    GameRun run = runGameProcess(withShot, environment);
+    if (run.exitStatus != 0) {
+        throw std::runtime_error("the screenshot run failed");
+    }
+    for (size_t i = 0; i < kStages.size(); ++i) {
+        const Stage& stage = kStages[i];
+        stageStarts[i] += stage.lastOccurrence ? secondsToLastLine(run, stage.firstLine)
+                                               : secondsToLine(run, stage.firstLine);
+    }
+    stageStarts.back() += secondsToLine(run, "Screenshot saved to disk");
+    return run;
+}
+
+// Each counter is the mean milliseconds of one stage; "process_start" runs from the spawn to the welcome line.
+void reportStages(benchmark::State& state, const std::string& prefix, const std::vector<double>& stageStarts,
+                  double runs) {
+    state.counters[prefix + "process_start_ms"] = stageStarts[0] / runs * 1e3;
+    for (size_t i = 0; i < kStages.size(); ++i) {
+        state.counters[prefix + kStages[i].name + "_ms"] = (stageStarts[i + 1] - stageStarts[i]) / runs * 1e3;
+    }
+}
+
+std::vector<double> noStages() { return std::vector<double>(kStages.size() + 1, 0.0); }
+
 void runScreenshot(benchmark::State& state, const std::vector<std::string>& environment) {
-    const TemporaryFolder folder("fennick-bench-shot-");
-    const std::string baseName = (folder / "shot").string();
-    std::vector<double> stageStarts(kStages.size() + 1, 0.0);
+    std::vector<double> stageStarts = noStages();
     for (auto _ : state) {
         try {
-            const GameRun run = runGameProcess({"--screenshot=" + baseName}, environment);
-            if (run.exitStatus != 0) {
-                state.SkipWithError("the screenshot run failed");
-                break;
-            }
-            state.SetIterationTime(run.secondsToExit);
-            for (size_t i = 0; i < kStages.size(); ++i) {
-                const Stage& stage = kStages[i];
-                stageStarts[i] += stage.lastOccurrence ? secondsToLastLine(run, stage.firstLine)
-                                                       : secondsToLine(run, stage.firstLine);
-            }
-            stageStarts.back() += secondsToLine(run, "Screenshot saved to disk");
+            state.SetIterationTime(screenshotRun({}, environment, stageStarts).secondsToExit);
+        } catch (const std::exception& error) {
+            state.SkipWithError(error.what());
+            break;
+        }
+    }
+    reportStages(state, "", stageStarts, static_cast<double>(state.iterations()));
+}
+
+// The same placement both ways; the runs alternate so that a busy machine slows both alike. The
+// iteration time is the run with the scene's shortcuts, "ratio" its share of the run that draws everything.
+void runScreenshotAgainstDrawingEverything(benchmark::State& state, const std::vector<std::string>& environment) {
+    std::vector<std::string> drawingEverything = environment;
+    drawingEverything.push_back("FENNICK_DRAW_EVERYTHING=1");
+    const std::vector<std::string> seeded = {"--seed=2024"};
+    std::vector<double> optimisedStarts = noStages();
+    std::vector<double> fullStarts = noStages();
+    double optimisedSeconds = 0.0;
+    double fullSeconds = 0.0;
+    for (auto _ : state) {
+        try {
+            const double optimised = screenshotRun(seeded, environment, optimisedStarts).secondsToExit;
+            fullSeconds += screenshotRun(seeded, drawingEverything, fullStarts).secondsToExit;
+            optimisedSeconds += optimised;
+            state.SetIterationTime(optimised);
         } catch (const std::exception& error) {
             state.SkipWithError(error.what());
             break;
         }
     }
     const double runs = static_cast<double>(state.iterations());
-    // Each counter is the mean milliseconds of one stage; "process_start" runs from the spawn to the welcome line.
-    state.counters["process_start_ms"] = stageStarts[0] / runs * 1e3;
-    for (size_t i = 0; i < kStages.size(); ++i) {
-        state.counters[kStages[i].name + "_ms"] = (stageStarts[i + 1] - stageStarts[i]) / runs * 1e3;
-    }
+    reportStages(state, "", optimisedStarts, runs);
+    reportStages(state, "full_", fullStarts, runs);
+    state.counters["full_run_ms"] = fullSeconds / runs * 1e3;
+    state.counters["ratio"] = optimisedSeconds / fullSeconds;
 }
 
 // The frame-time line printed after --frames=N: mean, median, 99th percentile, max and the waiting share.
@@ -96,10 +143,17 @@ void runSteadyFrames(benchmark::State& state, const std::vector<std::string>& en
 void ScreenshotRunWithoutValidationLayer(benchmark::State& state) { runScreenshot(state, withoutValidationLayer()); }
 void ScreenshotRunWithValidationLayer(benchmark::State& state) { runScreenshot(state, {}); }
 void SteadyFrameWithoutValidationLayer(benchmark::State& state) { runSteadyFrames(state, withoutValidationLayer()); }
+void ScreenshotRunAgainstDrawingEverythingWithoutValidationLayer(benchmark::State& state) {
+    runScreenshotAgainstDrawingEverything(state, withoutValidationLayer());
+}
 }  // namespace
 
 BENCHMARK(ScreenshotRunWithoutValidationLayer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(ScreenshotRunWithValidationLayer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(ScreenshotRunAgainstDrawingEverythingWithoutValidationLayer)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(9);
 BENCHMARK(SteadyFrameWithoutValidationLayer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -10,12 +10,14 @@ find_package(glslang REQUIRED)
 
 # The C++ build of Lua, so that Lua errors unwind as C++ exceptions through the host's frames.
 pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.4-c++)
-pkg_check_modules(INIREADER REQUIRED IMPORTED_TARGET INIReader)
-# The C parser underneath INIReader, for programs that call ini_parse_stream themselves.
+# inih's C parser; the settings reader is the project's own, over ini_parse_stream.
 pkg_check_modules(INIH REQUIRED IMPORTED_TARGET inih)
 
 # Bullet's own CMake config names relative include folders, so pkg-config is used.
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+
+# Xlib itself only for its error handler on the fatal path; GLFW does everything else with X.
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 
 # stb is header-only; its implementation is compiled once, where it is used.
 add_library(fennick_stb INTERFACE)

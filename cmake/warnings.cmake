@@ -1,6 +1,6 @@
 # Linked PRIVATE into every target of the project.
 add_library(fennick_warnings INTERFACE)
-target_compile_options(fennick_warnings INTERFACE -Wall -Wextra)
+target_compile_options(fennick_warnings INTERFACE -Wall -Wextra -Wconversion -Wshadow)
 if(FENNICK_WARNINGS_AS_ERRORS)
     target_compile_options(fennick_warnings INTERFACE -Werror)
 endif()

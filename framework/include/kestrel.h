@@ -49,14 +49,20 @@ struct KstSwapchainConfig {
 
 // Sets *count to 1 and returns {"VK_EXT_debug_utils"}; callable at any time.
 const char* const* kstGetRequiredInstanceExtensions(uint32_t* count);
-// Validates the configuration and builds render pass, framebuffers, sync objects, command pool and
-// default pipeline; returns true or raises.
+// Validates the configuration and builds render pass, framebuffers, sync objects, command pool (for
+// queueFamilyIndex, the family of queue) and default pipeline; returns true or raises.
 bool kstInitFramework(VkInstance instance, VkSurfaceKHR surface, VkPhysicalDevice physicalDevice, VkDevice device,
-                      VkQueue queue, const KstSwapchainConfig& config);
+                      VkQueue queue, uint32_t queueFamilyIndex, const KstSwapchainConfig& config);
 // Waits for the device and destroys what the framework made, except registered buffers, images and pipelines.
 void kstDestroyFramework();
+// Waits for the submitted frames, then builds the image views and framebuffers of a new swapchain whose images have the
+// formats and usage of the first one, at any non-zero extent; the application destroys the old swapchain and
+// its depth image afterwards. Clears the out-of-date state.
+void kstReplaceSwapchain(const KstSwapchainConfig& config);
 // The device given to kstInitFramework, or VK_NULL_HANDLE before.
 VkDevice kstGetDevice();
+// The physical device given to kstInitFramework, or VK_NULL_HANDLE before.
+VkPhysicalDevice kstGetPhysicalDevice();
 // The enumerant's name, or its decimal text (in a static buffer the next such call overwrites).
 const char* kstResultToString(VkResult result);
 // The validation-message callback installed by kstInitFramework; prints one line and returns VK_FALSE.
@@ -69,16 +75,27 @@ VKAPI_ATTR VkBool32 VKAPI_CALL kstDebugMessengerCallback(VkDebugUtilsMessageSeve
 // Frame cycle
 // ---------------------------------------------------------------------------------------------
 
-// Waits for the previous frame, acquires the next image; returns the seconds spent.
+// Waits for the previous frame, acquires the next image; returns the seconds spent. An out-of-date swapchain
+// acquires nothing (see kstSwapchainImageAcquired); the frame is then skipped and the swapchain replaced.
 double kstWaitForNextSwapchainImage();
+// Whether the last kstWaitForNextSwapchainImage acquired an image to record and present.
+bool kstSwapchainImageAcquired();
+// Whether acquire or present answered out-of-date or suboptimal since the swapchain was last set.
+bool kstSwapchainNeedsRecreation();
 // Starts a new command buffer (freeing the oldest finished ones) with the render pass begun on the acquired image.
 void kstStartRecordingCommands();
 // The command buffer being recorded; raises when none was started.
 VkCommandBuffer kstGetCurrentCommandBuffer();
-// Ends the render pass and the current command buffer and submits it; raises when none was started.
+// Ends the render pass on the current command buffer, so that commands outside it (a copy of the rendered
+// image) can follow before kstEndRecordingCommands; raises when none was started.
+void kstEndRenderPass();
+// Ends the render pass (unless kstEndRenderPass did) and the current command buffer and submits it; raises
+// when none was started.
 void kstEndRecordingCommands();
 // Signals the end of the frame's work and presents the acquired image.
 void kstPresentCurrentSwapchainImage();
+// Waits until the work of the last presented frame has completed, so that the host can read what it wrote.
+void kstWaitForPresentedFrame();
 // The index of the image acquired by the last kstWaitForNextSwapchainImage (0 before).
 uint32_t kstGetCurrentSwapchainImageIndex();
 
@@ -97,16 +114,17 @@ VkBuffer kstCreateHostCoherentBufferFromData(const void* data, VkDeviceSize size
 // Writes size bytes of data at offset into a registered buffer; raises for unknown buffers and copies past the end.
 void kstCopyDataIntoHostCoherentBuffer(VkBuffer buffer, VkDeviceSize offset, const void* data, size_t size);
 void kstCopyDataIntoHostCoherentBuffer(VkBuffer buffer, const void* data, size_t size);
-// Frees the registered memory (warns when there is none) and destroys the buffer unless it already destroyed it.
+// Destroys the buffer unless it already destroyed it, then frees its registered memory (warns when there is none).
 void kstDestroyHostCoherentBufferAndItsBackingMemory(VkBuffer buffer);
-// A registered device-local 2D image with a full mip chain; works before kstInitFramework.
+// A registered device-local 2D image with a full mip chain (one level for a depth/stencil attachment that is
+// neither sampled nor copied); works before kstInitFramework.
 VkImage kstCreateDeviceLocalImageWithBackingMemory(VkPhysicalDevice physicalDevice, VkDevice device, uint32_t width,
                                                    uint32_t height, VkFormat format, VkImageUsageFlags usage);
 // The same on the framework's devices, with array layers and create flags.
 VkImage kstCreateDeviceLocalImageWithBackingMemory(uint32_t width, uint32_t height, VkFormat format,
                                                    VkImageUsageFlags usage, uint32_t arrayLayers,
                                                    VkImageCreateFlags createFlags);
-// Frees the registered memory (warns when there is none) and destroys the image unless it already destroyed it.
+// Destroys the image unless it already destroyed it, then frees its registered memory (warns when there is none).
 void kstDestroyImageAndItsBackingMemory(VkImage image);
 
 // ---------------------------------------------------------------------------------------------

@@ -21,6 +21,19 @@ void reportFailedResult(vk::Result result, int line) {
     }
 }
 
+// Out-of-date and suboptimal both ask for a new swapchain at the surface's current size.
+bool swapchainOutdatedBy(vk::Result result) {
+    return result == vk::Result::eErrorOutOfDateKHR || result == vk::Result::eSuboptimalKHR;
+}
+
+// A lost surface or device ends the game mid-run, so it gets the full fatal path with its ERROR line; the
+// message is the one the Vulkan-Hpp exception would carry.
+void raiseUnlessPresentable(vk::Result result, const char* call) {
+    if (static_cast<int>(result) < 0) {
+        KST_ERROR(std::string(call) + ": " + vk::to_string(result));
+    }
+}
+
 void waitForFrameFence(std::int32_t frame) {
     const vk::Fence fence = *kstState.inFlightFences[frame];
     reportFailedResult(kstState.device.waitForFences(1, &fence, VK_TRUE, UINT64_MAX), __LINE__);
@@ -37,17 +50,29 @@ double kstWaitForNextSwapchainImage() {
 
     const std::int32_t frame = kstState.frameIndex;
     waitForFrameFence(frame);
+
+    std::uint32_t imageIndex = 0;
+    const auto acquired = static_cast<vk::Result>(vkAcquireNextImageKHR(
+        kstState.device, kstState.swapchain, UINT64_MAX, *kstState.imageAvailableSemaphores[frame], VK_NULL_HANDLE,
+        &imageIndex));
+    kstState.imageAcquired = false;
+    if (swapchainOutdatedBy(acquired)) {
+        kstState.swapchainOutOfDate = true;
+    }
+    // Nothing was acquired and the semaphore stays unsignalled; the fence stays signalled for the next try.
+    if (acquired == vk::Result::eErrorOutOfDateKHR) {
+        return glfwGetTime() - startSeconds;
+    }
+    raiseUnlessPresentable(acquired, "vk::Device::acquireNextImageKHR");
+    kstState.imageAcquired = true;
+    kstState.currentImageIndex = imageIndex;
+
     const vk::Fence fence = *kstState.inFlightFences[frame];
     reportFailedResult(kstState.device.resetFences(1, &fence), __LINE__);
-
     const auto presentedByThisFrame = std::find(kstState.imagesInFlight.begin(), kstState.imagesInFlight.end(), frame);
     if (presentedByThisFrame != kstState.imagesInFlight.end()) {
         *presentedByThisFrame = -1;
     }
-
-    const vk::ResultValue<std::uint32_t> acquired = kstState.device.acquireNextImageKHR(
-        kstState.swapchain, UINT64_MAX, *kstState.imageAvailableSemaphores[frame], nullptr);
-    kstState.currentImageIndex = acquired.value;
 
     const std::int32_t lastFrameOfImage = kstState.imagesInFlight[kstState.currentImageIndex];
     if (lastFrameOfImage >= 0) {
@@ -80,6 +105,11 @@ void kstStartRecordingCommands() {
                                                           vk::Rect2D({0, 0}, kstState.imageExtent),
                                                           kstState.clearValues[image]),
                                   vk::SubpassContents::eInline);
+    kstState.renderPassOpen = true;
+    const vk::Extent2D extent = kstState.imageExtent;
+    commandBuffer.setViewport(0, vk::Viewport(0.0f, 0.0f, static_cast<float>(extent.width),
+                                              static_cast<float>(extent.height), 0.0f, 1.0f));
+    commandBuffer.setScissor(0, vk::Rect2D({0, 0}, extent));
 }
 
 VkCommandBuffer kstGetCurrentCommandBuffer() {
@@ -89,14 +119,22 @@ VkCommandBuffer kstGetCurrentCommandBuffer() {
     return *kstState.commandBuffers.back();
 }
 
+void kstEndRenderPass() {
+    const vk::CommandBuffer commandBuffer = kstGetCurrentCommandBuffer();
+    if (kstState.renderPassOpen) {
+        commandBuffer.endRenderPass();
+        kstState.renderPassOpen = false;
+    }
+}
+
 void kstEndRecordingCommands() {
     kstRequireInitialized();
     if (kstState.commandBuffers.empty()) {
         KST_ERROR("There are no command buffers which could be recording.Have you called kstStartRecordingCommands "
                   "beforehand?");
     }
+    kstEndRenderPass();
     const vk::CommandBuffer commandBuffer = *kstState.commandBuffers.back();
-    commandBuffer.endRenderPass();
     commandBuffer.end();
     kstState.queue.submit(vk::SubmitInfo(0, nullptr, nullptr, 1, &commandBuffer, 0, nullptr));
 }
@@ -110,8 +148,29 @@ void kstPresentCurrentSwapchainImage() {
                           *kstState.inFlightFences[frame]);
     const vk::SwapchainKHR swapchain = kstState.swapchain;
     const std::uint32_t image = kstState.currentImageIndex;
-    static_cast<void>(kstState.queue.presentKHR(vk::PresentInfoKHR(1, &renderFinished, 1, &swapchain, &image)));
+    const vk::PresentInfoKHR presentInfo(1, &renderFinished, 1, &swapchain, &image);
+    // Called through the C entry point, whose out-of-date answer is a result rather than an exception; that
+    // answer still consumes the semaphore wait, so only the swapchain needs replacing.
+    const auto presented = static_cast<vk::Result>(
+        vkQueuePresentKHR(kstState.queue, &static_cast<const VkPresentInfoKHR&>(presentInfo)));
     kstState.imagesInFlight[image] = frame;
+    kstState.imageAcquired = false;
+    if (swapchainOutdatedBy(presented)) {
+        kstState.swapchainOutOfDate = true;
+        return;
+    }
+    raiseUnlessPresentable(presented, "vk::Queue::presentKHR");
 }
+
+void kstWaitForPresentedFrame() {
+    kstRequireInitialized();
+    if (kstState.frameIndex >= 0) {
+        waitForFrameFence(kstState.frameIndex);
+    }
+}
+
+bool kstSwapchainImageAcquired() { return kstState.imageAcquired; }
+
+bool kstSwapchainNeedsRecreation() { return kstState.swapchainOutOfDate; }
 
 uint32_t kstGetCurrentSwapchainImageIndex() { return kstState.currentImageIndex; }

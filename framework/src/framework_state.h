@@ -66,6 +66,8 @@ struct KstFrameworkState {
     std::int64_t frameCounter = -1;        // 0 in the first frame; read by the deferred pipeline destruction
     std::int32_t frameIndex = -1;          // always 0 once the first frame has started
     std::uint32_t currentImageIndex = 0;   // acquired by the last kstWaitForNextSwapchainImage
+    bool imageAcquired = false;            // the last kstWaitForNextSwapchainImage acquired an image
+    bool swapchainOutOfDate = false;       // acquire or present answered out-of-date or suboptimal
 
     // Masks of the render pass's first (external to subpass 0) dependency; the destination stages are
     // also the wait stage of the frame-start submission.
@@ -77,6 +79,7 @@ struct KstFrameworkState {
     vk::UniqueCommandPool commandPool;
     // Newest at the back; the back entry is the current command buffer, the oldest are freed from the front.
     std::deque<vk::UniqueCommandBuffer> commandBuffers;
+    bool renderPassOpen = false;  // the current command buffer is inside the render pass
 
     // Registered resources and their memory; they exist before initialisation and survive teardown.
     std::unordered_map<VkBuffer, KstBackingMemory> bufferRegistry;
@@ -90,8 +93,8 @@ struct KstFrameworkState {
     std::uint64_t validationProblemCount = 0;
 };
 
-// The one framework state of the process.
-extern KstFrameworkState kstState;
+// The one framework state of the process; never destroyed, so nothing calls into Vulkan at exit.
+extern KstFrameworkState& kstState;
 
 // Raises the framework error with message unless kstInitFramework has completed (and no teardown followed).
 void kstRequireInitialized(const char* message = kNotInitializedMessage);

@@ -194,7 +194,9 @@ AttachmentLayout createImageViewsAndAttachments() {
 std::array<vk::SubpassDependency, 2> subpassDependencies(bool withDepth) {
     using Stage = vk::PipelineStageFlagBits;
     using Access = vk::AccessFlagBits;
-    vk::PipelineStageFlags srcStages = Stage::eTransfer;
+    // Colour output chains this dependency to the frame-start wait on the acquire semaphore, which the
+    // image's layout transition must follow; transfer covers uploads made before the frame.
+    vk::PipelineStageFlags srcStages = Stage::eTransfer | Stage::eColorAttachmentOutput;
     vk::PipelineStageFlags dstStages = Stage::eFragmentShader | Stage::eColorAttachmentOutput;
     vk::AccessFlags srcAccess = Access::eTransferWrite;
     vk::AccessFlags dstAccess = Access::eShaderRead | Access::eColorAttachmentWrite;
@@ -250,7 +252,7 @@ const char* const* kstGetRequiredInstanceExtensions(uint32_t* count) {
 }
 
 bool kstInitFramework(VkInstance instance, VkSurfaceKHR surface, VkPhysicalDevice physicalDevice, VkDevice device,
-                      VkQueue queue, const KstSwapchainConfig& config) {
+                      VkQueue queue, uint32_t queueFamilyIndex, const KstSwapchainConfig& config) {
     validateInitArguments(instance, surface, physicalDevice, device, queue, config);
 
     kstState.instance = instance;
@@ -284,12 +286,14 @@ bool kstInitFramework(VkInstance instance, VkSurfaceKHR surface, VkPhysicalDevic
     kstState.frameCounter = -1;
     kstState.frameIndex = -1;
     kstState.currentImageIndex = 0;
+    kstState.imageAcquired = false;
+    kstState.swapchainOutOfDate = false;
 
     kstInitializePipelineSystem();
 
-    // The queue handed in belongs to family 0, so the pool serves that family.
-    kstState.commandPool =
-        kstState.device.createCommandPoolUnique(vk::CommandPoolCreateInfo(vk::CommandPoolCreateFlagBits::eTransient, 0));
+    // Command buffers from a pool may only be submitted to queues of the pool's family.
+    kstState.commandPool = kstState.device.createCommandPoolUnique(
+        vk::CommandPoolCreateInfo(vk::CommandPoolCreateFlagBits::eTransient, queueFamilyIndex));
     kstState.initialized = true;
     return true;
 }
@@ -303,6 +307,7 @@ void kstDestroyFramework() {
     while (!kstState.commandBuffers.empty()) {
         kstState.commandBuffers.pop_front();
     }
+    kstState.renderPassOpen = false;
     kstReleasePipelineLayouts();
     kstState.commandPool.reset();
     kstReleaseDefaultPipelineAndCompiler();
@@ -318,7 +323,55 @@ void kstDestroyFramework() {
     kstState.debugMessenger.reset();
 }
 
+void kstReplaceSwapchain(const KstSwapchainConfig& config) {
+    kstRequireInitialized();
+    if (config.swapchainHandle == VK_NULL_HANDLE) {
+        KST_ERROR("Invalid VkSwapchainKHR passed to kstReplaceSwapchain");
+    }
+    if (config.imageExtent.width == 0 || config.imageExtent.height == 0) {
+        KST_ERROR("Invalid VkExtent2D passed to kstReplaceSwapchain through KstSwapchainConfig::imageExtent");
+    }
+    if (config.swapchainImages.empty()) {
+        KST_ERROR("No data about swapchain images passed to kstReplaceSwapchain through "
+                  "KstSwapchainConfig::swapchainImages");
+    }
+    const KstSwapchainFramebufferComposition previous = kstState.swapchainImages[0];
+    const KstSwapchainFramebufferComposition& next = config.swapchainImages[0];
+    for (std::size_t k = 0; k < 2; ++k) {
+        // The render pass was made for the first swapchain's attachments and is kept.
+        const bool hadAttachment = previous.imageDetails[k].imageHandle != VK_NULL_HANDLE;
+        const bool hasAttachment = next.imageDetails[k].imageHandle != VK_NULL_HANDLE;
+        if (hadAttachment != hasAttachment || (hasAttachment && (next.imageDetails[k].imageFormat !=
+                                                                     previous.imageDetails[k].imageFormat ||
+                                                                 next.imageDetails[k].imageUsage !=
+                                                                     previous.imageDetails[k].imageUsage))) {
+            KST_ERROR("The swapchain passed to kstReplaceSwapchain must have the attachments, formats and usage of "
+                      "the one passed to kstInitFramework");
+        }
+    }
+    // Views and framebuffers of the old images may still be used by submitted frames; each frame's fence
+    // covers all of its work, and waiting for it is far cheaper than waiting for the whole device.
+    for (const vk::UniqueFence& fence : kstState.inFlightFences) {
+        const vk::Fence frameFence = *fence;
+        static_cast<void>(kstState.device.waitForFences(1, &frameFence, VK_TRUE, UINT64_MAX));
+    }
+    kstState.swapchain = config.swapchainHandle;
+    kstState.imageExtent = config.imageExtent;
+    kstState.swapchainImages = config.swapchainImages;
+    kstState.framebuffers.clear();
+    kstState.imageViews.clear();
+    kstState.clearValues.clear();
+    kstState.imageViews.resize(kstState.swapchainImages.size());
+    createImageViewsAndAttachments();
+    createFramebuffers();
+    kstState.imagesInFlight.assign(kstState.framebuffers.size(), -1);
+    kstState.imageAcquired = false;
+    kstState.swapchainOutOfDate = false;
+}
+
 VkDevice kstGetDevice() { return kstState.device; }
+
+VkPhysicalDevice kstGetPhysicalDevice() { return kstState.physicalDevice; }
 
 #define KST_RESULT_NAME(result) \
     case result:                \

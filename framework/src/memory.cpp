@@ -43,13 +43,15 @@ VkImage createImageWithBackingMemory(vk::PhysicalDevice physicalDevice, vk::Devi
                                      std::uint32_t arrayLayers, VkImageCreateFlags createFlags) {
     const vk::ImageCreateInfo createInfo(
         vk::ImageCreateFlags(createFlags), vk::ImageType::e2D, static_cast<vk::Format>(format),
-        vk::Extent3D(width, height, 1), kstFullMipLevelCount(width, height), arrayLayers,
+        vk::Extent3D(width, height, 1), kstMipLevelCountFor(width, height, usage), arrayLayers,
         vk::SampleCountFlagBits::e1, vk::ImageTiling::eOptimal, vk::ImageUsageFlags(usage),
         vk::SharingMode::eExclusive, {}, vk::ImageLayout::eUndefined);
+    // Declared before the image, so that a failed bind destroys the image before freeing its memory.
+    vk::UniqueDeviceMemory memory;
     vk::UniqueImage image(device.createImage(createInfo),
                           vk::ObjectDestroy<vk::Device, VULKAN_HPP_DEFAULT_DISPATCHER_TYPE>(device));
     const VkMemoryRequirements requirements = device.getImageMemoryRequirements(*image);
-    vk::UniqueDeviceMemory memory = device.allocateMemoryUnique(
+    memory = device.allocateMemoryUnique(
         vk::MemoryAllocateInfo(requirements.size, memoryTypeForImage(physicalDevice, requirements)));
     device.bindImageMemory(*image, *memory, 0);
     const VkImage handle = image.release();
@@ -82,6 +84,15 @@ std::uint32_t kstFullMipLevelCount(std::uint32_t width, std::uint32_t height) {
     return static_cast<std::uint32_t>(std::floor(std::log2(static_cast<double>(std::max(width, height))))) + 1;
 }
 
+std::uint32_t kstMipLevelCountFor(std::uint32_t width, std::uint32_t height, VkImageUsageFlags usage) {
+    constexpr VkImageUsageFlags kReadAsTexture = VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT |
+                                                 VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_STORAGE_BIT;
+    if ((usage & VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT) != 0 && (usage & kReadAsTexture) == 0) {
+        return 1;
+    }
+    return kstFullMipLevelCount(width, height);
+}
+
 VkDeviceMemory kstAllocateDeviceMemory(VkDeviceSize size, const VkMemoryRequirements& requirements,
                                        VkMemoryPropertyFlags properties) {
     const VkMemoryAllocateInfo allocateInfo{VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO, nullptr,
@@ -99,14 +110,15 @@ VkDeviceMemory kstAllocateDeviceMemory(VkDeviceSize size, const VkMemoryRequirem
 VkBuffer kstCreateHostCoherentBufferWithBackingMemory(VkDeviceSize size, VkBufferUsageFlags usage) {
     kstRequireInitialized();
     const vk::Device device = kstState.device;
+    // Declared before the buffer, so that a failed bind destroys the buffer before freeing its memory.
+    vk::UniqueDeviceMemory memory;
     vk::UniqueBuffer buffer(
         device.createBuffer(vk::BufferCreateInfo({}, size, vk::BufferUsageFlags(usage), vk::SharingMode::eExclusive)),
         vk::ObjectDestroy<vk::Device, VULKAN_HPP_DEFAULT_DISPATCHER_TYPE>(device));
     const VkMemoryRequirements requirements = device.getBufferMemoryRequirements(*buffer);
     const std::uint32_t memoryType = memoryTypeForBuffer(
         size, requirements, VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
-    vk::UniqueDeviceMemory memory =
-        device.allocateMemoryUnique(vk::MemoryAllocateInfo(std::max(size, requirements.size), memoryType));
+    memory = device.allocateMemoryUnique(vk::MemoryAllocateInfo(std::max(size, requirements.size), memoryType));
     device.bindBufferMemory(*buffer, *memory, 0);
     const VkBuffer handle = buffer.release();
     kstState.destroyedBuffers.erase(handle);
@@ -153,7 +165,9 @@ void kstDestroyHostCoherentBufferAndItsBackingMemory(VkBuffer buffer) {
     if (buffer == VK_NULL_HANDLE) {
         KST_ERROR("Invalid buffer handle passed to kstDestroyHostCoherentBufferAndItsBackingMemory(...)");
     }
-    if (kstState.bufferRegistry.erase(buffer) == 0) {
+    // The memory leaves the registry first but is freed only after the buffer that is bound to it is gone.
+    const auto backing = kstState.bufferRegistry.extract(buffer);
+    if (backing.empty()) {
         KST_WARNING("VkDeviceMemory for the given VkBuffer not found. Are you sure that you have created this buffer "
                     "with kstCreateHostCoherentBufferWithBackingMemory(...)? Are you sure that you haven't already "
                     "destroyed this VkBuffer?");
@@ -182,7 +196,9 @@ void kstDestroyImageAndItsBackingMemory(VkImage image) {
     if (image == VK_NULL_HANDLE) {
         KST_ERROR("Invalid image handle passed to kstDestroyImageAndItsBackingMemory(...)");
     }
-    if (kstState.imageRegistry.erase(image) == 0) {
+    // The memory leaves the registry first but is freed only after the image that is bound to it is gone.
+    const auto backing = kstState.imageRegistry.extract(image);
+    if (backing.empty()) {
         KST_WARNING("VkDeviceMemory for the given VkImage not found. Are you sure that you have created this buffer "
                     "with kstCreateDeviceLocalImageWithBackingMemory(...)? Are you sure that you haven't already "
                     "destroyed this VkImage?");

@@ -12,3 +12,7 @@ std::optional<std::uint32_t> kstSelectMemoryType(const VkPhysicalDeviceMemoryPro
 
 // The number of levels of a full mip chain down to 1x1 for a width x height image.
 std::uint32_t kstFullMipLevelCount(std::uint32_t width, std::uint32_t height);
+
+// The levels an image is created with: one for a depth/stencil attachment that is never sampled or copied
+// (only level 0 is ever rendered to), the full chain for everything else.
+std::uint32_t kstMipLevelCountFor(std::uint32_t width, std::uint32_t height, VkImageUsageFlags usage);

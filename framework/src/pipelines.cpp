@@ -6,12 +6,16 @@
 #include "pipelines_internal.h"
 #include "shader_compiler.h"
 
+#include "core/window_callback_errors.h"
+
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -53,9 +57,13 @@ struct PipelineSystemState {
     vk::UniquePipeline defaultPipeline;
     HotReloadBinding hotReloadBinding;
     bool compilerProcessInitialized = false;
+    // SPIR-V of every source compiled since start-up or the last reload: the pipeline tables build
+    // each pair of shaders six times, and glslang is most of a pipeline's cost.
+    std::map<std::pair<VkShaderStageFlagBits, std::string>, std::vector<std::uint32_t>> compiledSources;
 };
 
-PipelineSystemState pipelineSystem;
+// Never destroyed, like the framework state: its owning handles must not be released at process exit.
+PipelineSystemState& pipelineSystem = *new PipelineSystemState;
 
 constexpr const char* kDefaultVertexShader =
     "#version 450\n"
@@ -131,6 +139,23 @@ vk::PipelineColorBlendAttachmentState colorBlendAttachment(bool enableAlphaBlend
     return attachment;
 }
 
+// Prints a report in the form of the compiler's for every resource the layout does not cover.
+bool stageFitsLayout(const KstShaderStage& stage, VkShaderStageFlagBits stageBit,
+                     const std::vector<VkDescriptorSetLayoutBinding>& bindings) {
+    const std::vector<std::string> mismatches =
+        kstFindDescriptorMismatches(stage.descriptorInterface, stageBit, bindings);
+    if (mismatches.empty()) {
+        return true;
+    }
+    std::cout << "\nERROR:   Shader does not fit its pipeline's descriptor layout[" << stage.name << "] of kind["
+              << kstGlslangStageName(kstGlslangStageForShaderStage(stageBit)) << "]";
+    for (const std::string& mismatch : mismatches) {
+        std::cout << "\n         Mismatch[" << mismatch << "]";
+    }
+    std::cout << std::endl;
+    return false;
+}
+
 }  // namespace
 
 // ---- Building ----------------------------------------------------------------------------------
@@ -148,12 +173,16 @@ KstShaderStage kstLoadShaderStageFromFile(const char* path, VkShaderStageFlagBit
 
 KstShaderStage kstCreateShaderStageFromSource(const std::string& glslSource, const std::string& name,
                                               VkShaderStageFlagBits stageBit) {
-    const std::vector<std::uint32_t> words =
-        kstCompileGlslToSpirv(glslSource, name, kstGlslangStageForShaderStage(stageBit));
+    std::vector<std::uint32_t>& words = pipelineSystem.compiledSources[{stageBit, glslSource}];
+    if (words.empty()) {
+        words = kstCompileGlslToSpirv(glslSource, name, kstGlslangStageForShaderStage(stageBit));
+    }
     KstShaderStage stage;
+    stage.name = name;
     if (words.empty()) {
         return stage;
     }
+    stage.descriptorInterface = kstReflectDescriptorInterface(words);
     const vk::ShaderModuleCreateInfo moduleInfo({}, words.size() * sizeof(std::uint32_t), words.data());
     stage.module = ownedByDevice(kstState.device.createShaderModule(moduleInfo));
     stage.createInfo = vk::PipelineShaderStageCreateInfo({}, static_cast<vk::ShaderStageFlagBits>(stageBit),
@@ -173,6 +202,10 @@ vk::UniquePipeline kstBuildGraphicsPipeline(const KstGraphicsPipelineConfig& con
     if (!fragmentStage.module) {
         return {};
     }
+    if (!stageFitsLayout(vertexStage, VK_SHADER_STAGE_VERTEX_BIT, config.descriptorLayout) ||
+        !stageFitsLayout(fragmentStage, VK_SHADER_STAGE_FRAGMENT_BIT, config.descriptorLayout)) {
+        return {};
+    }
     const std::array<vk::PipelineShaderStageCreateInfo, 2> stages = {vertexStage.createInfo,
                                                                      fragmentStage.createInfo};
 
@@ -188,12 +221,10 @@ vk::UniquePipeline kstBuildGraphicsPipeline(const KstGraphicsPipelineConfig& con
     const vk::PipelineInputAssemblyStateCreateInfo inputAssembly({}, vk::PrimitiveTopology::eTriangleList,
                                                                  VK_FALSE);
 
-    const vk::Extent2D extent = kstState.imageExtent;
-    // Viewport and scissor are baked in: a pipeline is only valid for the extent it was built with.
-    const vk::Viewport viewport(0.0f, 0.0f, static_cast<float>(extent.width), static_cast<float>(extent.height),
-                                0.0f, 1.0f);
-    const vk::Rect2D scissor({0, 0}, extent);
-    const vk::PipelineViewportStateCreateInfo viewportState({}, 1, &viewport, 1, &scissor);
+    // Viewport and scissor are set by each frame's recording, so a pipeline outlives a swapchain of a new size.
+    const vk::PipelineViewportStateCreateInfo viewportState({}, 1, nullptr, 1, nullptr);
+    const std::array<vk::DynamicState, 2> dynamicStates = {vk::DynamicState::eViewport, vk::DynamicState::eScissor};
+    const vk::PipelineDynamicStateCreateInfo dynamicState({}, dynamicStates);
 
     const vk::PipelineRasterizationStateCreateInfo rasterization(
         {}, VK_FALSE, VK_FALSE, static_cast<vk::PolygonMode>(config.polygonDrawMode),
@@ -222,7 +253,7 @@ vk::UniquePipeline kstBuildGraphicsPipeline(const KstGraphicsPipelineConfig& con
 
     const vk::GraphicsPipelineCreateInfo pipelineInfo(
         {}, stages, &vertexInput, &inputAssembly, nullptr, &viewportState, &rasterization, &multisample,
-        &depthStencil, &colorBlend, nullptr, layouts.pipelineLayout.get(), kstState.renderPass.get(), 0, nullptr,
+        &depthStencil, &colorBlend, &dynamicState, layouts.pipelineLayout.get(), kstState.renderPass.get(), 0, nullptr,
         -1);
     // The plain create call also accepts VK_PIPELINE_COMPILE_REQUIRED_EXT as success.
     const vk::ResultValue<vk::Pipeline> created = kstState.device.createGraphicsPipeline(nullptr, pipelineInfo);
@@ -290,6 +321,8 @@ void kstDestroyPipelineNow(VkPipeline pipeline) {
         // Not one of ours, but destroying the handle it was given is still the caller's request.
         kstState.device.destroyPipeline(pipeline);
     }
+    // Nothing can bind the pipeline any more, so nothing records with its layouts either.
+    pipelineSystem.layoutTable.erase(pipeline);
 }
 
 void kstDestroyGraphicsPipeline(VkPipeline pipeline) {
@@ -313,6 +346,7 @@ void kstDestroyExpiredPipelines(std::int64_t frameCounter) {
 
 void kstHotReloadPipelines() {
     auto& registry = pipelineSystem.hotReloadRegistry;
+    pipelineSystem.compiledSources.clear();  // the files are read afresh; only what they hold now is kept
     KST_LOG("About to hot-reload " + std::to_string(registry.size()) + " known graphics pipelines...");
     for (RegisteredPipeline& entry : registry) {
         entry.config.vertexShaderPath = entry.vertexShader.c_str();
@@ -331,13 +365,15 @@ void kstHotReloadPipelines() {
 // Chained events carry the window the binding was made for.
 void kstHotReloadKeyCallback([[maybe_unused]] GLFWwindow* window, int key, int scancode, int action,
                              int modifierBits) {
-    const HotReloadBinding& binding = pipelineSystem.hotReloadBinding;
-    if (action == GLFW_RELEASE && key == binding.key && modifierBits == binding.modifierBits) {
-        kstHotReloadPipelines();
-    }
-    if (binding.previousCallback != nullptr) {
-        binding.previousCallback(binding.window, key, scancode, action, modifierBits);
-    }
+    runWindowCallback([&] {
+        const HotReloadBinding& binding = pipelineSystem.hotReloadBinding;
+        if (action == GLFW_RELEASE && key == binding.key && modifierBits == binding.modifierBits) {
+            kstHotReloadPipelines();
+        }
+        if (binding.previousCallback != nullptr) {
+            binding.previousCallback(binding.window, key, scancode, action, modifierBits);
+        }
+    });
 }
 
 void kstEnablePipelineHotReloading(GLFWwindow* window, int key, int modifierBits) {
@@ -379,6 +415,7 @@ void kstReleaseDefaultPipelineAndCompiler() {
     }
     pipelineSystem.defaultPipeline.reset();
     forgetBuiltPipelines();
+    pipelineSystem.compiledSources.clear();
     if (pipelineSystem.compilerProcessInitialized) {
         glslang_finalize_process();
         pipelineSystem.compilerProcessInitialized = false;
@@ -389,6 +426,14 @@ void kstReleaseDefaultPipelineAndCompiler() {
 
 const std::deque<KstDeferredPipeline>& kstGetDeferredPipelines() {
     return pipelineSystem.deferredQueue;
+}
+
+std::size_t kstGetPipelineLayoutCount() {
+    return pipelineSystem.layoutTable.size();
+}
+
+std::size_t kstGetCompiledShaderSourceCount() {
+    return pipelineSystem.compiledSources.size();
 }
 
 VkPipeline kstGetDefaultPipeline() {

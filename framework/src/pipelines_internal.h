@@ -3,12 +3,15 @@
 // kstCreateGraphicsPipeline, and read access to the hot-reload tables for tests.
 // Owned by the pipeline system, which defines these functions in pipelines.cpp.
 #include "kestrel.h"
+#include "shader_interface.h"
 
 #include <vulkan/vulkan.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 // ---- Called by the lifecycle and the frame cycle -------------------------------------------------
 
@@ -33,6 +36,8 @@ void kstReleaseDefaultPipelineAndCompiler();
 struct KstShaderStage {
     vk::PipelineShaderStageCreateInfo createInfo;
     vk::UniqueShaderModule module;
+    std::string name;                                     // as in compiler reports
+    std::vector<KstShaderResource> descriptorInterface;  // what the stage reads, to check against the layout
 };
 
 // One superseded pipeline waiting until no submitted frame can use it.
@@ -66,6 +71,12 @@ void kstHotReloadKeyCallback(GLFWwindow* window, int key, int scancode, int acti
 
 // The deferred destruction queue, oldest first.
 const std::deque<KstDeferredPipeline>& kstGetDeferredPipelines();
+
+// The number of pipelines whose layouts the layout table holds.
+std::size_t kstGetPipelineLayoutCount();
+
+// The number of shader sources whose SPIR-V is kept for further pipelines.
+std::size_t kstGetCompiledShaderSourceCount();
 
 // The pipeline built at initialisation from the built-in shaders, or VK_NULL_HANDLE.
 VkPipeline kstGetDefaultPipeline();

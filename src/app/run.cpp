@@ -1,23 +1,26 @@
 #include "app/run.h"
 
+#include "app/frame_loop.h"
 #include "app/frame_report.h"
+#include "app/swapchain_recreation.h"
 #include "app/vulkan_bootstrap.h"
 #include "app/window.h"
 #include "core/log.h"
 #include "enemy/enemy_controller.h"
-#include "game/banners.h"
-#include "game/frame_loop.h"
-#include "game/frame_rendering.h"
 #include "game/game_world.h"
-#include "game/render_switches.h"
-#include "game/scene_drawables.h"
 #include "scene/render_resources.h"
+#include "view/banners.h"
+#include "view/frame_rendering.h"
+#include "view/render_switches.h"
+#include "view/scene_drawables.h"
 
 #include <GLFW/glfw3.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 void applyRendererSettings(const RendererSettings& renderer) {
@@ -31,12 +34,35 @@ void applyRendererSettings(const RendererSettings& renderer) {
 namespace {
 constexpr float kRadiansPerDegree = 0.017453292f;
 
+// Benchmarks compare the game with drawing everything; an environment variable keeps that switch out of
+// the options a player sees.
+SceneOptimisations sceneOptimisationsFromEnvironment() {
+    const char* drawEverything = std::getenv("FENNICK_DRAW_EVERYTHING");
+    const bool optimised = drawEverything == nullptr || std::string(drawEverything) != "1";
+    return SceneOptimisations{optimised, optimised};
+}
+}  // namespace
+
+void createGameWorld(GLFWwindow* window, std::vector<std::unique_ptr<EnemyController>>& enemyControllers,
+                     const RenderResources& resources, PlacementSeeds seeds, const SceneOptimisations& optimisations) {
+    createFaceMaskAndFieldPlanes(resources, optimisations);
+    createGround();
+    createTacklerPowerUpAndTreeDrawables(resources, optimisations);
+    installGameKeyCallback(window);
+    createFieldObjects(enemyControllers, seeds);
+    createBannerResources(resources);
+}
+
 FrameRenderingSetup makeFrameRenderingSetup(const RenderResources& resources, const Settings& settings,
-                                            const RunOptions& options, const VulkanContext& vulkan) {
+                                            const RunOptions& options, VulkanContext& vulkan, GLFWwindow* window,
+                                            const SceneOptimisations& optimisations) {
     FrameRenderingSetup setup;
     setup.resources = &resources;
+    setup.cullToView = optimisations.cullToView;
     setup.camera.fieldOfViewRadians = settings.camera.fovDegrees * kRadiansPerDegree;
-    setup.camera.aspectRatio = settings.camera.aspectRatio;
+    // The swapchain's own size, which a full-screen window takes from the screen rather than the settings.
+    setup.camera.aspectRatio =
+        static_cast<float>(vulkan.swapchainExtent.width) / static_cast<float>(vulkan.swapchainExtent.height);
     setup.camera.nearDistance = settings.camera.nearDistance;
     setup.camera.farDistance = settings.camera.farDistance;
     ScreenshotTarget& screenshot = setup.screenshot;
@@ -47,11 +73,33 @@ FrameRenderingSetup makeFrameRenderingSetup(const RenderResources& resources, co
     screenshot.format = vulkan.surfaceFormat.format;
     screenshot.device = vulkan.device;
     screenshot.physicalDevice = vulkan.physicalDevice;
-    screenshot.queue = vulkan.queue;
-    screenshot.queueFamilyIndex = vulkan.queueFamilyIndex;
+    const bool depthTest = settings.renderer.depthtest;
+    setup.recreateSwapchain = [&vulkan, window, depthTest] {
+        const VkExtent2D extent = recreateSwapchain(vulkan, window, depthTest);
+        return RecreatedSwapchain{extent, vulkan.swapchainImages};
+    };
     return setup;
 }
-}  // namespace
+
+void destroyGameWorldAndRenderResources(VulkanContext& vulkan, RenderResources& resources) {
+    // Shutdown 2: game objects
+    destroyGameObjects();
+
+    // Shutdown 3: physics world
+    destroyPhysicsWorld();
+
+    // Shutdown 4: depth image
+    destroyDepthImage(vulkan);
+
+    // Shutdown 5-11: descriptor layout and pool, uniform buffers, meshes, sampler, lights, textures, pipelines
+    destroyDescriptorLayoutAndPool(resources);
+    destroySceneUniformBuffers();
+    destroyBannerUniformBuffers();
+    destroySceneMeshes();
+    destroyBannerMeshes();
+    destroySamplerLightsTexturesAndPipelines(resources);
+    configureFrameRendering(FrameRenderingSetup{});
+}
 
 void runGame(const RunOptions& options) {
     // Declared first so that the tackler controllers and their Lua states go last, after glfwTerminate.
@@ -78,25 +126,30 @@ void runGame(const RunOptions& options) {
 
     // Stage 7: Vulkan bootstrap
     VulkanContext vulkan = bootstrapVulkan(window, static_cast<uint32_t>(settings.window.width),
-                                           static_cast<uint32_t>(settings.window.height));
+                                           static_cast<uint32_t>(settings.window.height), options.unsupportedFormats,
+                                           settings.window.path);
 
     // Stage 8: framework initialisation
     if (!kstInitFramework(vulkan.instance, vulkan.surface, vulkan.physicalDevice, vulkan.device, vulkan.queue,
-                          makeSwapchainConfig(vulkan, settings.renderer.depthtest))) {
+                          vulkan.queueFamilyIndex, makeSwapchainConfig(vulkan, settings.renderer.depthtest))) {
         FATAL(kSourceMain, "Failed to init framework");
     }
     LOG_INFO(kSourceMain, "Init MXT Framework");
 
     // Stage 9: render resources
-    RenderResources resources = createRenderResources(vulkan.device, vulkan.queue, vulkan.queueFamilyIndex);
+    RenderResources resources = createRenderResources(
+        vulkan.physicalDevice, vulkan.device, vulkan.queue, vulkan.queueFamilyIndex,
+        mxtWithoutFormats(mxtDeviceFormatQuery(vulkan.physicalDevice), options.unsupportedFormats));
 
     // Stage 10: game world, which installs the game's key callback
-    createGameWorld(window, enemyControllers, resources);
+    const SceneOptimisations optimisations = sceneOptimisationsFromEnvironment();
+    createGameWorld(window, enemyControllers, resources,
+                    options.seed ? placementSeedsFrom(*options.seed) : randomPlacementSeeds(), optimisations);
 
     // Stage 11: pipeline hot reloading on F5
     kstEnablePipelineHotReloading(window, GLFW_KEY_F5, 0);
 
-    configureFrameRendering(makeFrameRenderingSetup(resources, settings, options, vulkan));
+    configureFrameRendering(makeFrameRenderingSetup(resources, settings, options, vulkan, window, optimisations));
     writeStartingInstanceBlocks();
 
     // Stage 12: frame loop
@@ -109,23 +162,8 @@ void runGame(const RunOptions& options) {
     // Shutdown 1: wait for the device
     vkDeviceWaitIdle(vulkan.device);
 
-    // Shutdown 2: game objects
-    destroyGameObjects();
-
-    // Shutdown 3: physics world
-    destroyPhysicsWorld();
-
-    // Shutdown 4: depth image
-    destroyDepthImage(vulkan);
-
-    // Shutdown 5-11: descriptor layout and pool, uniform buffers, meshes, sampler, lights, textures, pipelines
-    destroyDescriptorLayoutAndPool(resources);
-    destroySceneUniformBuffers();
-    destroyBannerUniformBuffers();
-    destroySceneMeshes();
-    destroyBannerMeshes();
-    destroySamplerLightsTexturesAndPipelines(resources);
-    configureFrameRendering(FrameRenderingSetup{});
+    // Shutdown 2-11: game objects, physics world, depth image, render resources
+    destroyGameWorldAndRenderResources(vulkan, resources);
 
     // Shutdown 12-13: framework, swapchain, device, surface, instance
     kstDestroyFramework();

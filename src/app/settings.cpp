@@ -1,15 +1,18 @@
 #include "app/settings.h"
 
 #include "core/asset_path.h"
+#include "core/log.h"
 
 #include <ini.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <sstream>
 
 namespace {
 std::string lowerCased(std::string text) {
@@ -89,9 +92,51 @@ bool SettingsFile::GetBoolean(const std::string& section, const std::string& nam
     return defaultValue;
 }
 
+namespace {
+std::string numberText(float value) {
+    std::ostringstream text;
+    text << value;
+    return text.str();
+}
+
+// The value when accepted, else the default, with one WARNING line naming the key, the value and the range.
+float acceptedOrDefault(bool accepted, const char* key, float value, float defaultValue, const std::string& range) {
+    if (accepted) {
+        return value;
+    }
+    LOG_WARNING(kSourceMain, std::string("[camera] ") + key + " = " + numberText(value) +
+                                 " is outside the accepted range " + range + "; the default " +
+                                 numberText(defaultValue) + " is used instead");
+    return defaultValue;
+}
+}  // namespace
+
+void keepCameraValuesThatMakeAPicture(CameraSettings& camera) {
+    const CameraSettings defaults;
+    // Comparisons are written so that NaN fails them.
+    camera.fovDegrees = acceptedOrDefault(camera.fovDegrees > 0.0f && camera.fovDegrees < 180.0f, "fov",
+                                          camera.fovDegrees, defaults.fovDegrees, "(0, 180)");
+    camera.nearDistance = acceptedOrDefault(camera.nearDistance > 0.0f && std::isfinite(camera.nearDistance), "near",
+                                            camera.nearDistance, defaults.nearDistance, "(0, far)");
+    camera.farDistance = acceptedOrDefault(camera.farDistance > 0.0f && std::isfinite(camera.farDistance), "far",
+                                           camera.farDistance, defaults.farDistance, "(near, infinity)");
+    // Near at or beyond far is near's fault, unless near is already the default.
+    if (camera.nearDistance >= camera.farDistance && camera.nearDistance != defaults.nearDistance) {
+        camera.nearDistance = acceptedOrDefault(false, "near", camera.nearDistance, defaults.nearDistance,
+                                                "(0, " + numberText(camera.farDistance) + ")");
+    }
+    if (camera.nearDistance >= camera.farDistance) {
+        // Appended rather than "(" + ...: GCC 12 warns falsely (-Wrestrict) on a literal plus a temporary.
+        std::string range = "(";
+        range += numberText(camera.nearDistance) + ", infinity)";
+        camera.farDistance = acceptedOrDefault(false, "far", camera.farDistance, defaults.farDistance, range);
+    }
+}
+
 Settings readSettings(const RunOptions& options) {
     Settings settings;
-    const SettingsFile windowFile(kWindowSettingsPath);
+    settings.window.path = options.overrideWindowSettings ? options.windowSettingsPath : kWindowSettingsPath;
+    const SettingsFile windowFile(settings.window.path);
     settings.window.width = static_cast<int>(windowFile.GetInteger("window", "width", 800));
     settings.window.height = static_cast<int>(windowFile.GetInteger("window", "height", 800));
     settings.window.fullscreen = windowFile.GetBoolean("window", "fullscreen", false);
@@ -101,6 +146,7 @@ Settings readSettings(const RunOptions& options) {
     settings.camera.fovDegrees = static_cast<float>(cameraFile.GetReal("camera", "fov", 60.0));
     settings.camera.nearDistance = static_cast<float>(cameraFile.GetReal("camera", "near", 0.1));
     settings.camera.farDistance = static_cast<float>(cameraFile.GetReal("camera", "far", 100.0));
+    keepCameraValuesThatMakeAPicture(settings.camera);
     settings.camera.aspectRatio =
         static_cast<float>(settings.window.width) / static_cast<float>(settings.window.height);
     settings.camera.yawDegrees = static_cast<float>(cameraFile.GetReal("camera", "yaw", 0.0));

@@ -1,5 +1,6 @@
 #include "app/vulkan_bootstrap.h"
 
+#include "app/settings.h"
 #include "core/log.h"
 
 #include <mxt.h>
@@ -8,6 +9,7 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <iostream>
 
 namespace {
@@ -114,6 +116,7 @@ VkPhysicalDevice pickPhysicalDevice(VkInstance instance, VkSurfaceKHR surface) {
         FATAL(kSourceMain, "No VkPhysicalDevice selected or handle not assigned.");
     }
     LOG_INFO(kSourceMain, "Physical Device selected");
+    LOG_INFO(kSourceMain, gpuDescription(queryGpuIdentity(devices[index])));
     return devices[index];
 }
 
@@ -161,13 +164,35 @@ void createDeviceAndQueue(VulkanContext& context) {
     LOG_INFO(kSourceMain, "Logical Device and Queue Selected");
 }
 
-void createSwapchain(VulkanContext& context) {
-    const VkSurfaceCapabilitiesKHR capabilities = querySurfaceCapabilities(context.physicalDevice, context.surface);
-    context.swapchainUsage = chooseSwapchainUsage(capabilities.supportedUsageFlags);
-    if ((context.swapchainUsage & VK_IMAGE_USAGE_TRANSFER_SRC_BIT) == 0) {
+void checkWindowSizeFitsTheDevice(VkPhysicalDevice physicalDevice, uint32_t width, uint32_t height,
+                                  const std::string& settingsPath) {
+    VkPhysicalDeviceProperties properties{};
+    vkGetPhysicalDeviceProperties(physicalDevice, &properties);
+    const std::optional<std::string> problem =
+        windowSizeProblem(width, height, properties.limits.maxImageDimension2D, settingsPath);
+    if (problem) {
+        FATAL(kSourceMain, *problem);
+    }
+}
+}  // namespace
+
+void createSwapchain(VulkanContext& context, VkExtent2D requestedExtent, VkSwapchainKHR oldSwapchain) {
+    createSwapchain(context, querySurfaceCapabilities(context.physicalDevice, context.surface), requestedExtent,
+                    oldSwapchain);
+}
+
+void createSwapchain(VulkanContext& context, const VkSurfaceCapabilitiesKHR& capabilities,
+                     VkExtent2D requestedExtent, VkSwapchainKHR oldSwapchain) {
+    context.swapchainExtent = chooseSwapchainExtent(capabilities, requestedExtent);
+    const VkImageUsageFlags usage = chooseSwapchainUsage(capabilities.supportedUsageFlags);
+    // The warning belongs to the first swapchain; a recreated one keeps the usage the framework was set up with.
+    if (oldSwapchain == VK_NULL_HANDLE && (usage & VK_IMAGE_USAGE_TRANSFER_SRC_BIT) == 0) {
         std::cout << "Warning: Automatic Testing might fail, VK_IMAGE_USAGE_TRANSFER_SRC_BIT image usage is not "
                      "supported"
                   << std::endl;
+    }
+    if (oldSwapchain == VK_NULL_HANDLE) {
+        context.swapchainUsage = usage;
     }
     const uint32_t queueFamilies[] = {context.queueFamilyIndex};
     VkSwapchainCreateInfoKHR info{};
@@ -186,7 +211,8 @@ void createSwapchain(VulkanContext& context) {
     info.compositeAlpha = VK_COMPOSITE_ALPHA_OPAQUE_BIT_KHR;
     info.presentMode = VK_PRESENT_MODE_FIFO_KHR;
     info.clipped = VK_TRUE;
-    info.oldSwapchain = VK_NULL_HANDLE;
+    info.oldSwapchain = oldSwapchain;
+    context.swapchain = VK_NULL_HANDLE;
     checkVulkanResult(vkCreateSwapchainKHR(context.device, &info, nullptr, &context.swapchain), kSourceMain,
                       __LINE__);
     if (context.swapchain == VK_NULL_HANDLE) {
@@ -195,9 +221,28 @@ void createSwapchain(VulkanContext& context) {
     context.swapchainImages = enumerate<VkImage>([&](uint32_t* count, VkImage* images) {
         return vkGetSwapchainImagesKHR(context.device, context.swapchain, count, images);
     });
-    LOG_INFO(kSourceMain, "Swapchain Created");
 }
-}  // namespace
+
+VkExtent2D chooseSwapchainExtent(const VkSurfaceCapabilitiesKHR& capabilities, VkExtent2D requestedExtent) {
+    // A surface that leaves the size to the swapchain reports 0xFFFFFFFF; any other current extent must be used.
+    constexpr uint32_t kSizeFromSwapchain = 0xFFFFFFFFu;
+    if (capabilities.currentExtent.width != kSizeFromSwapchain) {
+        return capabilities.currentExtent;
+    }
+    return {std::clamp(requestedExtent.width, capabilities.minImageExtent.width, capabilities.maxImageExtent.width),
+            std::clamp(requestedExtent.height, capabilities.minImageExtent.height,
+                       capabilities.maxImageExtent.height)};
+}
+
+std::optional<std::string> windowSizeProblem(uint32_t width, uint32_t height, uint32_t maxImageDimension,
+                                             const std::string& settingsPath) {
+    if (width <= maxImageDimension && height <= maxImageDimension) {
+        return std::nullopt;
+    }
+    return "The window size " + std::to_string(width) + " x " + std::to_string(height) + " set in " +
+           settingsPath + " is larger than this device's images can be (at most " +
+           std::to_string(maxImageDimension) + " x " + std::to_string(maxImageDimension) + ").";
+}
 
 std::optional<uint32_t> chooseQueueFamily(const std::vector<QueueFamilyInfo>& families) {
     for (size_t i = 0; i < families.size(); ++i) {
@@ -253,6 +298,30 @@ void useCmdPipelineBarrier2(PFN_vkCmdPipelineBarrier2KHR entryPoint) {
     }
 }
 
+std::string gpuDescription(const GpuIdentity& gpu) {
+    const char* type = "other";
+    switch (gpu.deviceType) {
+        case VK_PHYSICAL_DEVICE_TYPE_INTEGRATED_GPU: type = "integrated GPU"; break;
+        case VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU: type = "discrete GPU"; break;
+        case VK_PHYSICAL_DEVICE_TYPE_VIRTUAL_GPU: type = "virtual GPU"; break;
+        case VK_PHYSICAL_DEVICE_TYPE_CPU: type = "CPU (renders in software)"; break;
+        default: break;
+    }
+    // Semicolons part the fields, because device names hold commas and brackets of their own.
+    std::string text = "GPU: " + gpu.deviceName + "; " + type + "; Vulkan " +
+                       std::to_string(VK_API_VERSION_MAJOR(gpu.apiVersion)) + "." +
+                       std::to_string(VK_API_VERSION_MINOR(gpu.apiVersion)) + "." +
+                       std::to_string(VK_API_VERSION_PATCH(gpu.apiVersion)) + "; driver ";
+    if (gpu.driverName) {
+        text += *gpu.driverName + (gpu.driverInfo.empty() ? "" : " " + gpu.driverInfo);
+    } else {
+        char version[16];
+        std::snprintf(version, sizeof version, "0x%08X", gpu.driverVersion);
+        text += std::string("version ") + version;
+    }
+    return text;
+}
+
 KstSwapchainConfig makeSwapchainConfig(const VulkanContext& context, bool depthTest) {
     KstSwapchainConfig config;
     config.swapchainHandle = context.swapchain;
@@ -265,7 +334,7 @@ KstSwapchainConfig makeSwapchainConfig(const VulkanContext& context, bool depthT
         composition.colorAttachmentImageDetails.clearValue.color = {{0.14f, 0.4f, 0.37f, 1.0f}};
         if (depthTest) {
             composition.depthAttachmentImageDetails.imageHandle = context.depthImage;
-            composition.depthAttachmentImageDetails.imageFormat = kDepthImageFormat;
+            composition.depthAttachmentImageDetails.imageFormat = context.depthFormat;
             composition.depthAttachmentImageDetails.imageUsage = VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT;
             composition.depthAttachmentImageDetails.clearValue.depthStencil = {1.0f, 0};
         }
@@ -292,6 +361,30 @@ void addDeviceExtensionIfSupported(const char* name, VkPhysicalDevice physicalDe
         return vkEnumerateDeviceExtensionProperties(physicalDevice, nullptr, count, entries);
     });
     addNameIfReported(name, namesOf(reported), list);
+}
+
+GpuIdentity queryGpuIdentity(VkPhysicalDevice physicalDevice) {
+    VkPhysicalDeviceProperties properties{};
+    vkGetPhysicalDeviceProperties(physicalDevice, &properties);
+    GpuIdentity gpu;
+    gpu.deviceName = properties.deviceName;
+    gpu.deviceType = properties.deviceType;
+    gpu.apiVersion = properties.apiVersion;
+    gpu.driverVersion = properties.driverVersion;
+    // The driver's own name and version text may only be asked for when the device offers the extension.
+    std::vector<const char*> driverExtension;
+    addDeviceExtensionIfSupported("VK_KHR_driver_properties", physicalDevice, driverExtension);
+    if (!driverExtension.empty() && properties.apiVersion >= VK_API_VERSION_1_1) {
+        VkPhysicalDeviceDriverPropertiesKHR driver{};
+        driver.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_DRIVER_PROPERTIES_KHR;
+        VkPhysicalDeviceProperties2 properties2{};
+        properties2.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_PROPERTIES_2;
+        properties2.pNext = &driver;
+        vkGetPhysicalDeviceProperties2(physicalDevice, &properties2);
+        gpu.driverName = driver.driverName;
+        gpu.driverInfo = driver.driverInfo;
+    }
+    return gpu;
 }
 
 PhysicalDeviceInfo describePhysicalDevice(VkPhysicalDevice physicalDevice, VkSurfaceKHR surface) {
@@ -359,23 +452,37 @@ VkSurfaceCapabilitiesKHR querySurfaceCapabilities(VkPhysicalDevice physicalDevic
     return capabilities;
 }
 
-VulkanContext bootstrapVulkan(GLFWwindow* window, uint32_t width, uint32_t height) {
+void createDepthImage(VulkanContext& context, uint32_t width, uint32_t height, const MxtFormatPropertiesQuery& formats) {
+    // The render pass is made for the first choice, so a depth image made for a new swapchain keeps it.
+    if (context.depthFormat == VK_FORMAT_UNDEFINED) {
+        context.depthFormat = mxtSelectFormat({kDepthImageFormats.begin(), kDepthImageFormats.end()},
+                                              VK_FORMAT_FEATURE_DEPTH_STENCIL_ATTACHMENT_BIT, formats, "depth image");
+    }
+    // The first one is made before the framework is up, so the form with explicit devices makes it; an
+    // attachment that is never sampled gets one mip level.
+    context.depthImage = kstCreateDeviceLocalImageWithBackingMemory(context.physicalDevice, context.device, width,
+                                                                    height, context.depthFormat,
+                                                                    VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT);
+}
+
+VulkanContext bootstrapVulkan(GLFWwindow* window, uint32_t width, uint32_t height,
+                              const std::vector<VkFormat>& unsupportedFormats, const std::string& windowSettingsPath) {
     resetSynchronization2State();
     VulkanContext context;
-    context.swapchainExtent = {width, height};
     context.instance = createInstance();
     context.surface = createSurface(context.instance, window);
     context.physicalDevice = pickPhysicalDevice(context.instance, context.surface);
     context.queueFamilyIndex = selectQueueFamily(context.physicalDevice, context.surface);
     LOG_INFO(kSourceMain, "Queue Family Selected");
+    // Nothing is made from the settings' size before it is known to fit the device.
+    checkWindowSizeFitsTheDevice(context.physicalDevice, width, height, windowSettingsPath);
     createDeviceAndQueue(context);
     context.surfaceFormat = selectSurfaceFormat(context.physicalDevice, context.surface);
-    createSwapchain(context);
-    // One depth image of the settings' size, shared by every framebuffer; the framework is not up yet,
-    // so the form with explicit devices makes it.
-    context.depthImage = kstCreateDeviceLocalImageWithBackingMemory(context.physicalDevice, context.device, width,
-                                                                    height, kDepthImageFormat,
-                                                                    VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT);
+    // The settings' size is only asked for: the surface may already have another (a full-screen window).
+    createSwapchain(context, {width, height}, VK_NULL_HANDLE);
+    LOG_INFO(kSourceMain, "Swapchain Created");
+    createDepthImage(context, context.swapchainExtent.width, context.swapchainExtent.height,
+                     mxtWithoutFormats(mxtDeviceFormatQuery(context.physicalDevice), unsupportedFormats));
     return context;
 }
 

@@ -1,9 +1,32 @@
 #include "enemy/lua_binding.h"
 
+#include "enemy/lua_budget.h"
+
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 
 namespace {
+// Refuses any growth past the limit; Lua then collects its garbage, tries once more and raises
+// "not enough memory". Shrinking and freeing always succeed, as Lua requires.
+void* allocateWithinLimit(void* userData, void* block, size_t oldSize, size_t newSize) {
+    auto* memory = static_cast<LuaMemory*>(userData);
+    const size_t heldBytes = block != nullptr ? oldSize : 0;  // without a block, oldSize names a type
+    if (newSize == 0) {
+        std::free(block);
+        memory->usedBytes -= heldBytes;
+        return nullptr;
+    }
+    if (newSize > heldBytes && newSize - heldBytes > memory->limitBytes - memory->usedBytes) {
+        return nullptr;
+    }
+    void* resized = std::realloc(block, newSize);
+    if (resized != nullptr) {
+        memory->usedBytes = memory->usedBytes - heldBytes + newSize;
+    }
+    return resized;
+}
+
 // The message of the error value on top of the stack; numbers count as text, as lua_tostring has it.
 std::string errorMessageOnTop(lua_State* state) {
     size_t length = 0;
@@ -14,6 +37,8 @@ std::string errorMessageOnTop(lua_State* state) {
 // Runs a protected call of the function below its `argumentCount` arguments and raises its error
 // after the stack has been restored to `top`.
 void callProtected(lua_State* state, int argumentCount, int resultCount, int top) {
+    const LuaBudgetScope scope;
+    const LuaBudgetedCall budgeted(state);
     if (lua_pcall(state, argumentCount, resultCount, 0) != LUA_OK) {
         std::string message = errorMessageOnTop(state);
         lua_settop(state, top);
@@ -45,11 +70,72 @@ int callHostFunction(lua_State* state) {
     return lua_error(state);
 }
 
+// load(chunk, name, mode, env) and loadfile(name, mode, env) with the mode replaced by text only:
+// Lua does not check precompiled chunks, and a damaged one can crash the host.
+int loadTextOnly(lua_State* state) {
+    const int modeIndex = static_cast<int>(lua_tointeger(state, lua_upvalueindex(2)));
+    if (lua_gettop(state) < modeIndex) {
+        lua_settop(state, modeIndex);  // an absent env must stay absent, so only up to the mode
+    }
+    lua_pushliteral(state, "t");
+    lua_replace(state, modeIndex);
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+    return lua_gettop(state);
+}
+
+int doTextFile(lua_State* state) {
+    const char* name = luaL_optstring(state, 1, nullptr);
+    lua_settop(state, 1);
+    if (luaL_loadfilex(state, name, "t") != LUA_OK) {
+        return lua_error(state);
+    }
+    lua_call(state, 0, LUA_MULTRET);
+    return lua_gettop(state) - 1;
+}
+
+void restrictToText(lua_State* state, const char* loader, int modeIndex) {
+    lua_getglobal(state, loader);
+    lua_pushinteger(state, modeIndex);
+    lua_pushcclosure(state, loadTextOnly, 2);
+    lua_setglobal(state, loader);
+}
+
+// setmetatable(table, metatable) refusing a metatable with a __gc field. Finalizers run inside the
+// collector, where Lua runs no hooks and so the time budget cannot stop an endless one; an object
+// whose metatable had no __gc when it was set is never finalized, even if the field is added later.
+int setMetatableWithoutFinalizer(lua_State* state) {
+    if (lua_type(state, 2) == LUA_TTABLE) {
+        lua_pushliteral(state, "__gc");
+        const bool finalizer = lua_rawget(state, 2) != LUA_TNIL;
+        lua_pop(state, 1);
+        if (finalizer) {
+            return luaL_error(state, "finalizers (__gc) are not allowed");
+        }
+    }
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+    return lua_gettop(state);
+}
+
+void openGuardedBaseLibrary(lua_State* state) {
+    luaL_requiref(state, LUA_GNAME, luaopen_base, 1);
+    restrictToText(state, "load", 3);
+    restrictToText(state, "loadfile", 2);
+    lua_pushcfunction(state, doTextFile);
+    lua_setglobal(state, "dofile");
+    lua_getglobal(state, "setmetatable");
+    lua_pushcclosure(state, setMetatableWithoutFinalizer, 1);
+    lua_setglobal(state, "setmetatable");
+}
+
 int openLibrariesInside(lua_State* state) {
     const int count = static_cast<int>(lua_tointeger(state, 1));
     for (int i = 0; i < count; ++i) {
         switch (static_cast<LuaLibrary>(lua_tointeger(state, 2 + i))) {
-            case LuaLibrary::Base: luaL_requiref(state, LUA_GNAME, luaopen_base, 1); break;
+            case LuaLibrary::Base: openGuardedBaseLibrary(state); break;
             case LuaLibrary::Math: luaL_requiref(state, LUA_MATHLIBNAME, luaopen_math, 1); break;
             case LuaLibrary::String: luaL_requiref(state, LUA_STRLIBNAME, luaopen_string, 1); break;
         }
@@ -83,14 +169,21 @@ int callGlobalInside(lua_State* state) {
 }
 }  // namespace
 
-LuaState::LuaState() : state(luaL_newstate()) {
+LuaState::LuaState() : state(lua_newstate(allocateWithinLimit, &memory)) {
     if (state == nullptr) {
         throw LuaError("not enough memory");
     }
     lua_atpanic(state, raiseFromPanic);
 }
 
-LuaState::~LuaState() { lua_close(state); }
+LuaState::~LuaState() { close(); }
+
+void LuaState::close() {
+    if (state != nullptr) {
+        lua_close(state);
+        state = nullptr;
+    }
+}
 
 void openLuaLibraries(lua_State* state, std::initializer_list<LuaLibrary> libraries) {
     const int top = lua_gettop(state);
@@ -113,7 +206,7 @@ void setLuaHostFunction(lua_State* state, const char* name, LuaHostFunction func
 
 void runLuaFile(lua_State* state, const std::string& path) {
     const int top = lua_gettop(state);
-    if (luaL_loadfilex(state, path.c_str(), "bt") != LUA_OK) {
+    if (luaL_loadfilex(state, path.c_str(), "t") != LUA_OK) {
         std::string message = errorMessageOnTop(state);
         lua_settop(state, top);
         throw LuaError(message);

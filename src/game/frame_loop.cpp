@@ -1,22 +1,60 @@
 #include "game/frame_loop.h"
 
-#include "game/frame_rendering.h"
+#include "enemy/lua_budget.h"
 #include "game/game_objects.h"
 #include "game/game_state.h"
 #include "game/game_world.h"
 
-#include <GLFW/glfw3.h>
-
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+
+float gameStepSeconds(double frameSeconds) {
+    return static_cast<float>(std::min(frameSeconds, static_cast<double>(kMaxFrameSeconds)));
+}
+
+FrameTime tickFrameClock(FrameClock& clock, std::chrono::steady_clock::time_point now, bool paused) {
+    const auto sincePrevious = std::chrono::duration_cast<std::chrono::nanoseconds>(now - clock.previousFrame);
+    clock.previousFrame = now;
+    FrameTime time;
+    if (paused) {
+        clock.pausedTime += sincePrevious;
+    } else {
+        time.deltaSeconds = gameStepSeconds(static_cast<double>(sincePrevious.count()) / 1e9);
+    }
+    time.elapsedMilliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now - clock.start - clock.pausedTime).count();
+    return time;
+}
+
+void holdFrameClock(FrameClock& clock, std::chrono::steady_clock::duration stoodStill) {
+    clock.previousFrame += stoodStill;
+    clock.pausedTime += stoodStill;
+}
+
+PhysicsSubSteps choosePhysicsSubSteps(float deltaSeconds, float runnerSpeed) {
+    PhysicsSubSteps subSteps;
+    subSteps.seconds = kFixedSubStepSeconds;
+    while (runnerSpeed * subSteps.seconds > kMaxRunnerStepDistance) {
+        subSteps.seconds /= 2.0f;
+    }
+    // The world carries less than one 1/60 s sub-step over from the last frame, which may be two of these.
+    const float carriedSubSteps = kFixedSubStepSeconds / subSteps.seconds;
+    subSteps.maxCount = static_cast<int>(std::ceil(deltaSeconds / subSteps.seconds + carriedSubSteps)) + 1;
+    return subSteps;
+}
 
 void advancePhysics(float deltaSeconds) {
-    physicsWorld->step(deltaSeconds, kMaxPhysicsSubSteps);
+    const btRigidBody* runner = gameObjects[kPlayerIndex]->rigidBody;
+    const PhysicsSubSteps subSteps = choosePhysicsSubSteps(deltaSeconds, runner->getLinearVelocity().length());
+    physicsWorld->step(deltaSeconds, subSteps.maxCount, subSteps.seconds);
     physicsWorld->reportContacts();
     syncTransformsFromPhysics();
 }
 
 void updateTacklers(float deltaSeconds, glm::vec3 runnerPosition,
                     std::vector<std::unique_ptr<EnemyController>>& enemyControllers) {
+    const LuaBudgetScope scriptBudget;  // armed once for all the updates of the frame
     for (std::size_t i = 0; i < enemyControllers.size() && kFirstTacklerIndex + i < gameObjects.size(); ++i) {
         btRigidBody* body = gameObjects[kFirstTacklerIndex + i]->rigidBody;
         EnemyController& controller = *enemyControllers[i];
@@ -40,37 +78,4 @@ void advanceGameLogic(float deltaSeconds, PlayerKeys keys,
                       std::vector<std::unique_ptr<EnemyController>>& enemyControllers) {
     advancePhysics(deltaSeconds);
     advanceRunnerAndTacklers(deltaSeconds, keys, enemyControllers);
-}
-
-FrameStatistics runFrameLoop(GLFWwindow* window, std::vector<std::unique_ptr<EnemyController>>& enemyControllers,
-                             const FrameLoopOptions& options) {
-    using Clock = std::chrono::steady_clock;
-    FrameStatistics statistics;
-    if (glfwWindowShouldClose(window)) {
-        return statistics;
-    }
-    Clock::time_point previousFrameTime = startTime;
-    std::int64_t frameCount = 0;
-    do {
-        const Clock::time_point now = Clock::now();
-        const auto sincePrevious = std::chrono::duration_cast<std::chrono::nanoseconds>(now - previousFrameTime);
-        const float deltaSeconds = static_cast<float>(static_cast<double>(sincePrevious.count()) / 1e9);
-        previousFrameTime = now;
-        const std::int64_t elapsedMilliseconds =
-            std::chrono::duration_cast<std::chrono::milliseconds>(now - startTime).count();
-
-        advancePhysics(deltaSeconds);
-        glfwPollEvents();
-        advanceRunnerAndTacklers(deltaSeconds, readPlayerKeys(window), enemyControllers);
-        const double acquireWaitSeconds = renderFrame(elapsedMilliseconds);
-
-        const std::chrono::duration<double, std::milli> frameTime = Clock::now() - now;
-        statistics.frameMilliseconds.push_back(frameTime.count());
-        statistics.acquireWaitMilliseconds.push_back(acquireWaitSeconds * 1000.0);
-        ++frameCount;
-        if (options.takeScreenshot || (options.maxFrames > 0 && frameCount >= options.maxFrames)) {
-            break;
-        }
-    } while (!glfwWindowShouldClose(window));
-    return statistics;
 }

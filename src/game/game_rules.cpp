@@ -15,6 +15,18 @@ GameObject* withType(GameObject* a, GameObject* b, ObjectType type) {
     return b->type == type ? b : nullptr;
 }
 
+// A lasting contact is reported many times a frame, so only the first report of a play counts.
+void decideOutcome(bool& reached, Outcome outcome, const char* line) {
+    if (reached) {
+        return;
+    }
+    reached = true;
+    if (firstOutcome == Outcome::None) {
+        firstOutcome = outcome;
+    }
+    LOG_INFO(kSourceMain, line);
+}
+
 void pickUpPowerUp(GameObject& powerUp) {
     if (!collectedPowerUps.insert(powerUp.id).second) {
         return;
@@ -41,15 +53,13 @@ void handleCollision(GameObject* a, GameObject* b) {
     GameObject* other = player == a ? b : a;
     switch (other->type) {
         case ObjectType::Endzone:
-            LOG_INFO(kSourceMain, "You Reached the Endzone!");
-            touchdownReached = true;
+            decideOutcome(touchdownReached, Outcome::Touchdown, "You Reached the Endzone!");
             break;
         case ObjectType::Enemy:
             if (burstTimer > 0.0f) {
                 return;
             }
-            LOG_INFO(kSourceMain, "GAME OVER");
-            playerTackled = true;
+            decideOutcome(playerTackled, Outcome::Tackle, "GAME OVER");
             break;
         case ObjectType::PowerUp:
             pickUpPowerUp(*other);

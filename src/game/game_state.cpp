@@ -5,8 +5,11 @@ float burstTimer = 0.0f;
 bool truckKeyWasDown = false;
 bool touchdownReached = false;
 bool playerTackled = false;
+Outcome firstOutcome = Outcome::None;
 std::set<int> collectedPowerUps;
 glm::vec3 playerPosition{0.0f};
+bool gamePaused = false;
+bool newPlayRequested = false;
 
 void resetGameState() {
     truckMoves = 0;
@@ -14,6 +17,9 @@ void resetGameState() {
     truckKeyWasDown = false;
     touchdownReached = false;
     playerTackled = false;
+    firstOutcome = Outcome::None;
     collectedPowerUps.clear();
     playerPosition = glm::vec3(0.0f);
+    gamePaused = false;
+    newPlayRequested = false;
 }

@@ -3,7 +3,9 @@
 #include "core/log.h"
 #include "core/pseudo_random.h"
 #include "game/game_rules.h"
+#include "game/game_state.h"
 
+#include <array>
 #include <iostream>
 #include <random>
 #include <string>
@@ -44,12 +46,20 @@ void createPlayer() {
     object->rigidBody->setAngularFactor(btVector3(0, 0, 0));
 }
 
+// The two placement generators, built once per run from the seeds and drawn on by every play, so that
+// a run started from the same seeds places every play alike.
+struct PlacementGenerators {
+    std::mt19937 tacklers;
+    std::mt19937 powerUps;
+};
+PlacementGenerators placementGenerators;
+
 // Five rows of eight at z = -10, -30, ..., -90 with base x = -10, -8, ..., 4, jittered by -3..3; from
 // the first tackler whose fixed-sequence draw equals its place in the row, the row shifts 2 to +x.
-void createTacklers(std::vector<std::unique_ptr<EnemyController>>& enemyControllers, std::uint32_t seed) {
-    std::mt19937 generator(seed);
+// Logs each place and hands it to place(i, x, z) in tackler order.
+template <typename PlaceTackler>
+void placeTacklers(PlaceTackler&& place) {
     std::uniform_int_distribution<int> jitter(-3, 3);
-    btCollisionShape* box = physicsWorld->createBoxShape(btVector3(0.5f, 0.5f, 0.5f));
     for (int b = 0; b < 40; b += 8) {
         int gap = 0;
         for (float a = 0.0f; a + static_cast<float>(b) < 40.0f && a < 8.0f; a += 1.0f) {
@@ -58,33 +68,59 @@ void createTacklers(std::vector<std::unique_ptr<EnemyController>>& enemyControll
                 gap = 2;
             }
             const float z = -10.0f - static_cast<float>(b) * 2.5f;
-            const float x = static_cast<float>(jitter(generator)) + 2.0f * a + static_cast<float>(gap) - 10.0f;
-            const int i = static_cast<int>(a) + b;
+            const float x =
+                static_cast<float>(jitter(placementGenerators.tacklers)) + 2.0f * a + static_cast<float>(gap) - 10.0f;
             LOG_INFO(kSourceMain, "Creating enemy at position: " + std::to_string(x) + ", " + std::to_string(-1.0f) +
                                       ", " + std::to_string(z));
-            auto tackler = makeGameObject(i + 2, "Enemy_" + std::to_string(static_cast<float>(i)), glm::vec3(x, -1.0f, z));
-            GameObject* object = tackler.get();
-            object->rigidBody = physicsWorld->createRigidBody(1.0f, transformAt(x, -1.0f, z), box, object);
-            object->rigidBody->setLinearVelocity(btVector3(0, 0, 0));
-            object->type = ObjectType::Enemy;
-            physicsWorld->addBody(object->rigidBody, kCollisionGroup, kCollisionMask);
-            gameObjects.push_back(std::move(tackler));
-            enemyControllers.push_back(std::make_unique<EnemyController>(x, z));
+            place(static_cast<std::size_t>(a) + static_cast<std::size_t>(b), x, z);
         }
     }
 }
 
-// Static boxes at z = -10, -23.5, -37, -50.5, -64 with whole-number x in [-5, 5].
-void createPowerUps(std::uint32_t seed) {
-    std::mt19937 generator(seed);
-    std::uniform_int_distribution<int> across(-5, 5);
+void createTacklers(std::vector<std::unique_ptr<EnemyController>>& enemyControllers) {
     btCollisionShape* box = physicsWorld->createBoxShape(btVector3(0.5f, 0.5f, 0.5f));
-    for (int k = 0; k < static_cast<int>(kPowerUpCount); ++k) {
+    placeTacklers([&](std::size_t i, float x, float z) {
+        const int id = static_cast<int>(i) + 2;
+        auto tackler = makeGameObject(id, "Enemy_" + std::to_string(static_cast<float>(i)), glm::vec3(x, -1.0f, z));
+        GameObject* object = tackler.get();
+        object->rigidBody = physicsWorld->createRigidBody(1.0f, transformAt(x, -1.0f, z), box, object);
+        object->rigidBody->setLinearVelocity(btVector3(0, 0, 0));
+        object->type = ObjectType::Enemy;
+        physicsWorld->addBody(object->rigidBody, kCollisionGroup, kCollisionMask);
+        gameObjects.push_back(std::move(tackler));
+        enemyControllers.push_back(std::make_unique<EnemyController>(x, z));
+    });
+}
+
+// Boxes at z = -10, -23.5, -37, -50.5, -64 with whole-number x in [-5, 5], handed to place(k, x, z).
+template <typename PlacePowerUp>
+void placePowerUps(PlacePowerUp&& place) {
+    std::uniform_int_distribution<int> across(-5, 5);
+    for (std::size_t k = 0; k < kPowerUpCount; ++k) {
         const float z = -10.0f - static_cast<float>(k) * 13.5f;
-        const float x = static_cast<float>(across(generator));
-        auto powerUp = makeGameObject(k + 2, "PowerUp_" + std::to_string(k), glm::vec3(x, -1.0f, z));
-        addToField(std::move(powerUp), ObjectType::PowerUp, 0.0f, transformAt(x, -1.0f, z), box);
+        const float x = static_cast<float>(across(placementGenerators.powerUps));
+        place(k, x, z);
     }
+}
+
+void createPowerUps() {
+    btCollisionShape* box = physicsWorld->createBoxShape(btVector3(0.5f, 0.5f, 0.5f));
+    placePowerUps([&](std::size_t k, float x, float z) {
+        auto powerUp = makeGameObject(static_cast<int>(k) + 2, "PowerUp_" + std::to_string(k), glm::vec3(x, -1.0f, z));
+        GameObject* object = powerUp.get();
+        addToField(std::move(powerUp), ObjectType::PowerUp, 0.0f, transformAt(x, -1.0f, z), box);
+        // A solid power-up would stop a runner who walks into it at the touching distance, where no contact
+        // counts, so that he could lean on it for ever without picking it up; bodies pass into it instead.
+        object->rigidBody->setCollisionFlags(object->rigidBody->getCollisionFlags() |
+                                             btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    });
+}
+
+// Moves an existing object's body to the place, at rest, back in the world.
+void placeAtRest(GameObject& object, float x, float y, float z) {
+    physicsWorld->placeBodyAtRest(object.rigidBody, transformAt(x, y, z), kCollisionGroup, kCollisionMask);
+    object.position = glm::vec3(x, y, z);
+    object.rotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
 }
 
 void createEndzone() {
@@ -107,6 +143,17 @@ PlacementSeeds randomPlacementSeeds() {
     return seeds;
 }
 
+PlacementSeeds placementSeedsFrom(std::uint32_t seed) {
+    // The seed sequence's mixing is fixed by the standard, so neighbouring numbers give unrelated seeds.
+    std::seed_seq sequence{seed};
+    std::array<std::uint32_t, 2> values{};
+    sequence.generate(values.begin(), values.end());
+    PlacementSeeds seeds;
+    seeds.tacklers = values[0];
+    seeds.powerUps = values[1];
+    return seeds;
+}
+
 void createPhysicsWorld() {
     physicsWorld = std::make_unique<PhysicsWorld>();
     if (!physicsWorld->initialize()) {
@@ -124,11 +171,26 @@ void createGround() {
 }
 
 void createFieldObjects(std::vector<std::unique_ptr<EnemyController>>& enemyControllers, PlacementSeeds seeds) {
+    placementGenerators.tacklers.seed(seeds.tacklers);
+    placementGenerators.powerUps.seed(seeds.powerUps);
     startTime = std::chrono::steady_clock::now();
     createPlayer();
-    createTacklers(enemyControllers, seeds.tacklers);
-    createPowerUps(seeds.powerUps);
+    createTacklers(enemyControllers);
+    createPowerUps();
     createEndzone();
+}
+
+void startNewPlay(std::vector<std::unique_ptr<EnemyController>>& enemyControllers) {
+    LOG_INFO(kSourceMain, "New play");
+    resetGameState();
+    placeAtRest(*gameObjects[kPlayerIndex], 0.0f, 0.0f, 0.0f);
+    placeTacklers([&](std::size_t i, float x, float z) {
+        placeAtRest(*gameObjects[kFirstTacklerIndex + i], x, -1.0f, z);
+        // The old state goes first, so that no two scripts of one tackler ever live side by side.
+        enemyControllers[i].reset();
+        enemyControllers[i] = std::make_unique<EnemyController>(x, z);
+    });
+    placePowerUps([&](std::size_t k, float x, float z) { placeAtRest(*gameObjects[kFirstPowerUpIndex + k], x, -1.0f, z); });
 }
 
 void destroyGameObjects() { gameObjects.clear(); }

@@ -5,6 +5,8 @@
 
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
+#include <cmath>
 #include <iostream>
 
 PlayerKeys readPlayerKeys(GLFWwindow* window) {
@@ -20,25 +22,42 @@ PlayerKeys readPlayerKeys(GLFWwindow* window) {
     return keys;
 }
 
+namespace {
+// Each held key pushes its axis one way; opposite keys cancel.
+glm::vec3 keyDirection(PlayerKeys keys) {
+    glm::vec3 direction(0.0f);
+    if (keys.left) direction.x -= 1.0f;
+    if (keys.right) direction.x += 1.0f;
+    if (keys.back) direction.z += 1.0f;
+    if (keys.forward) direction.z -= 1.0f;
+    if (keys.up) direction.y += 1.0f;
+    if (keys.down) direction.y -= 1.0f;
+    return direction;
+}
+}  // namespace
+
 RunnerControlStep nextRunnerControl(RunnerControl control, PlayerKeys keys, float deltaSeconds) {
     glm::vec3& v = control.velocity;
+    const glm::vec3 direction = keyDirection(keys);
+    float dampedSeconds = deltaSeconds;
     if (control.burstTimer > 0.0f) {
-        control.burstTimer -= deltaSeconds;
-    } else {
-        v *= kRunnerDampingPerFrame;
+        // The rest of a burst: no damping, so the keys accelerate the runner without limit.
+        const float burstSeconds = std::min(control.burstTimer, deltaSeconds);
+        v += direction * (kRunnerAcceleration * burstSeconds);
+        control.burstTimer -= burstSeconds;
+        dampedSeconds -= burstSeconds;
     }
-    const float change = kRunnerAcceleration * deltaSeconds;
-    if (keys.left) v.x -= change;
-    if (keys.right) v.x += change;
-    if (keys.back) v.z += change;
-    if (keys.forward) v.z -= change;
-    if (keys.up) v.y += change;
-    if (keys.down) v.y -= change;
+    if (dampedSeconds > 0.0f) {
+        // v' = 0.8 v + 150 / 60 per 1/60 s, solved for any time: v approaches the keys' top speed.
+        const float kept = std::pow(kRunnerDampingPerControlFrame, dampedSeconds / kControlFrameSeconds);
+        const glm::vec3 settled = direction * kRunnerTopSpeed;
+        v = settled + (v - settled) * kept;
+    }
 
     bool burstStarted = false;
     if (keys.truck && !control.truckKeyWasDown && control.truckMoves > 0) {
         control.burstTimer = kBurstSeconds;
-        v.z += kBurstAcceleration * deltaSeconds;
+        v.z += kBurstVelocityChange;
         control.truckMoves -= 1;
         burstStarted = true;
     }

@@ -4,11 +4,13 @@
 #include <iostream>
 #include <utility>
 
-namespace {
-constexpr float kFixedSubStepSeconds = 1.0f / 60.0f;
-}  // namespace
-
 PhysicsWorld::~PhysicsWorld() { cleanup(); }
+
+void PhysicsWorld::afterSubStep(btDynamicsWorld* world, btScalar /*subStepSeconds*/) {
+    auto* self = static_cast<PhysicsWorld*>(world->getWorldUserInfo());
+    ++self->subStepsRun;
+    self->reportContacts();
+}
 
 bool PhysicsWorld::initialize() {
     try {
@@ -19,6 +21,7 @@ bool PhysicsWorld::initialize() {
         dynamicsWorld = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
                                                                   collisionConfiguration.get());
         dynamicsWorld->setGravity(btVector3(0, -9.81f, 0));
+        dynamicsWorld->setInternalTickCallback(&PhysicsWorld::afterSubStep, this);
         return true;
     } catch (const std::exception& error) {
         std::cerr << "Physics initialization failed: " << error.what() << std::endl;
@@ -84,12 +87,41 @@ void PhysicsWorld::removeBody(btRigidBody* body) {
 
 void PhysicsWorld::setCollisionCallback(CollisionCallback callback) { collisionCallback = std::move(callback); }
 
-void PhysicsWorld::step(float deltaSeconds, int maxSubSteps) {
+void PhysicsWorld::placeBodyAtRest(btRigidBody* body, const btTransform& transform, int group, int mask) {
+    if (body == nullptr) {
+        return;
+    }
+    // Taking the body out releases its contact manifolds, which would otherwise be reported again
+    // by a frame too short for a sub-step.
+    if (dynamicsWorld && body->isInWorld()) {
+        dynamicsWorld->removeRigidBody(body);
+    }
+    const btVector3 zero(0, 0, 0);
+    body->setWorldTransform(transform);
+    // Bullet moves the motion state from the interpolation transform after every step, sub-step or not.
+    body->setInterpolationWorldTransform(transform);
+    if (body->getMotionState() != nullptr) {
+        body->getMotionState()->setWorldTransform(transform);
+    }
+    body->setLinearVelocity(zero);
+    body->setAngularVelocity(zero);
+    body->setInterpolationLinearVelocity(zero);
+    body->setInterpolationAngularVelocity(zero);
+    body->clearForces();
+    addBody(body, group, mask);
+}
+
+void PhysicsWorld::step(float deltaSeconds, int maxSubSteps, float subStepSeconds) {
     if (!dynamicsWorld) {
         return;
     }
-    dynamicsWorld->stepSimulation(deltaSeconds, maxSubSteps, kFixedSubStepSeconds);
-    reportContacts();
+    // Contacts are reported after every sub-step, so that a contact made and lost within one long step
+    // still counts; a step too short for a sub-step reports the contacts it finds as they are.
+    subStepsRun = 0;
+    dynamicsWorld->stepSimulation(deltaSeconds, maxSubSteps, subStepSeconds);
+    if (subStepsRun == 0) {
+        reportContacts();
+    }
 }
 
 void PhysicsWorld::reportContacts() {

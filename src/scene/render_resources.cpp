@@ -5,7 +5,8 @@
 
 #include <kestrel.h>
 
-RenderResources createRenderResources(VkDevice device, VkQueue queue, uint32_t queueFamilyIndex) {
+RenderResources createRenderResources(VkPhysicalDevice physicalDevice, VkDevice device, VkQueue queue,
+                                      uint32_t queueFamilyIndex, const MxtFormatPropertiesQuery& formats) {
     RenderResources resources;
     resources.device = device;
     resources.queue = queue;
@@ -32,7 +33,7 @@ RenderResources createRenderResources(VkDevice device, VkQueue queue, uint32_t q
     resources.tiles = loadDdsTexture({"assets/textures/tiles_diffuse.dds"}, device, queue, pool);
     resources.fieldMarkings = loadDdsTexture({"assets/textures/footballfield_fennick_no_grass.dds"}, device, queue, pool);
     resources.spriteFont = loadDdsTexture({"assets/fonts/spritefont.dds"}, device, queue, pool);
-    resources.generatedField = createFieldTexture(device, queue, pool);
+    resources.generatedField = createFieldTexture(device, queue, pool, formats ? formats : mxtDeviceFormatQuery(physicalDevice));
     resources.win = loadDdsTexture({"assets/textures/texture_win.dds"}, device, queue, pool);
     resources.lose = loadDdsTexture({"assets/textures/texture_lose.dds"}, device, queue, pool);
     resources.sampler = createTextureSampler(device);

@@ -7,7 +7,10 @@
 #include <kestrel.h>
 #include <mxt.h>
 
+#include <glm/gtc/packing.hpp>
+
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <string>
 
@@ -167,12 +170,28 @@ VkImageView createImageView(VkDevice device, VkImage image, VkImageViewType view
     return result == VK_SUCCESS ? view : VK_NULL_HANDLE;
 }
 
+std::optional<std::string> textureSizeProblem(const std::string& path, VkExtent2D extent, uint32_t largestSide) {
+    if (extent.width <= largestSide && extent.height <= largestSide) {
+        return std::nullopt;
+    }
+    return "The texture '" + path + "' is " + std::to_string(extent.width) + " x " + std::to_string(extent.height) +
+           " texels, larger than this device's images can be (at most " + std::to_string(largestSide) + " x " +
+           std::to_string(largestSide) + ").";
+}
+
 TextureImage loadDdsTexture(const std::vector<std::string>& paths, VkDevice device, VkQueue queue,
                             VkCommandPool uploadCommandPool) {
     const std::vector<std::string> files = findTextureFiles(paths);
     const KstDdsImageInfo first = kstGetDdsImageInfo(files[0].c_str());
     const auto layers = static_cast<uint32_t>(files.size());
     const VkImageCreateFlags flags = layers == 6 ? VK_IMAGE_CREATE_CUBE_COMPATIBLE_BIT : 0;
+    VkPhysicalDeviceProperties properties{};
+    vkGetPhysicalDeviceProperties(kstGetPhysicalDevice(), &properties);
+    const uint32_t largestSide =
+        layers == 6 ? properties.limits.maxImageDimensionCube : properties.limits.maxImageDimension2D;
+    if (const std::optional<std::string> problem = textureSizeProblem(paths[0], first.extent, largestSide)) {
+        FATAL(kSourceMain, *problem);
+    }
     TextureImage texture;
     texture.image = kstCreateDeviceLocalImageWithBackingMemory(
         first.extent.width, first.extent.height, first.format,
@@ -208,22 +227,51 @@ TextureImage loadDdsTexture(const std::vector<std::string>& paths, VkDevice devi
     for (VkBuffer staging : stagingBuffers) {
         kstDestroyHostCoherentBufferAndItsBackingMemory(staging);
     }
+    texture.format = first.format;
     texture.view = createImageView(device, texture.image, layers == 6 ? VK_IMAGE_VIEW_TYPE_CUBE : VK_IMAGE_VIEW_TYPE_2D,
                                    first.format);
     return texture;
 }
 
-TextureImage createFieldTexture(VkDevice device, VkQueue queue, VkCommandPool uploadCommandPool) {
+std::vector<uint8_t> packFieldTexels(const std::vector<float>& rgb, VkFormat format) {
+    const size_t texels = rgb.size() / 3;
+    std::vector<uint8_t> packed;
+    const auto append = [&packed](const auto& value) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(&value);
+        packed.insert(packed.end(), bytes, bytes + sizeof(value));
+    };
+    if (format == VK_FORMAT_R32G32B32_SFLOAT) {
+        packed.resize(rgb.size() * sizeof(float));
+        std::memcpy(packed.data(), rgb.data(), packed.size());
+    } else if (format == VK_FORMAT_R32G32B32A32_SFLOAT) {
+        packed.reserve(texels * 16);
+        for (size_t i = 0; i < texels; ++i) {
+            append(glm::vec4(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2], 1.0f));
+        }
+    } else {
+        packed.reserve(texels * 8);
+        for (size_t i = 0; i < texels; ++i) {
+            append(glm::packHalf4x16(glm::vec4(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2], 1.0f)));
+        }
+    }
+    return packed;
+}
+
+TextureImage createFieldTexture(VkDevice device, VkQueue queue, VkCommandPool uploadCommandPool,
+                                const MxtFormatPropertiesQuery& formats) {
     TextureImage texture;
+    texture.format = mxtSelectFormat({kFieldTextureFormats.begin(), kFieldTextureFormats.end()},
+                                     kFieldTextureFeatures, formats, "generated field texture");
     texture.image = kstCreateDeviceLocalImageWithBackingMemory(
-        kFieldTextureWidth, kFieldTextureHeight, VK_FORMAT_R32G32B32_SFLOAT,
+        kFieldTextureWidth, kFieldTextureHeight, texture.format,
         VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT, 1, 0);
 
     std::vector<float> pixels(static_cast<size_t>(kFieldTextureWidth) * kFieldTextureHeight * 3, 0.0f);
     generateFieldTexture(pixels.data(), kFieldTextureWidth, kFieldTextureHeight);
-    const VkDeviceSize size = pixels.size() * sizeof(float);
+    const std::vector<uint8_t> texels = packFieldTexels(pixels, texture.format);
+    const VkDeviceSize size = texels.size();
     const VkBuffer staging = kstCreateHostCoherentBufferWithBackingMemory(size, VK_BUFFER_USAGE_TRANSFER_SRC_BIT);
-    kstCopyDataIntoHostCoherentBuffer(staging, pixels.data(), static_cast<size_t>(size));
+    kstCopyDataIntoHostCoherentBuffer(staging, texels.data(), static_cast<size_t>(size));
 
     const VkCommandBuffer commandBuffer = beginOneTimeCommands(device, uploadCommandPool);
     recordLayoutTransition(commandBuffer, texture.image, 0, 0, kUndefinedToTransferDestination);
@@ -234,7 +282,7 @@ TextureImage createFieldTexture(VkDevice device, VkQueue queue, VkCommandPool up
     submitAndWait(device, queue, uploadCommandPool, commandBuffer);
     kstDestroyHostCoherentBufferAndItsBackingMemory(staging);
 
-    texture.view = createImageView(device, texture.image, VK_IMAGE_VIEW_TYPE_2D, VK_FORMAT_R32G32B32_SFLOAT);
+    texture.view = createImageView(device, texture.image, VK_IMAGE_VIEW_TYPE_2D, texture.format);
     return texture;
 }
 

@@ -4,7 +4,6 @@
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
-#include <gtest/gtest.h>
 
 #include <regex>
 #include <stdexcept>
@@ -31,7 +30,7 @@ BootstrappedWindow::BootstrappedWindow(uint32_t width, uint32_t height, bool dep
     OutputCapture frameworkCapture;
     try {
         kstInitFramework(context.instance, context.surface, context.physicalDevice, context.device, context.queue,
-                         makeSwapchainConfig(context, depthTest));
+                         context.queueFamilyIndex, makeSwapchainConfig(context, depthTest));
     } catch (...) {
         frameworkOutput = frameworkCapture.finish();
         throw;

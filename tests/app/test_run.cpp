@@ -1,6 +1,6 @@
 #include "app/run.h"
 
-#include "game/render_switches.h"
+#include "view/render_switches.h"
 
 #include <gtest/gtest.h>
 

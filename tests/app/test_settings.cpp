@@ -1,5 +1,6 @@
 #include "app/settings.h"
 
+#include "support/log_lines.h"
 #include "support/output_capture.h"
 #include "support/temporary_folder.h"
 
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 #include <filesystem>
 #include <string>
 
@@ -140,14 +142,20 @@ TEST(ReadSettings, ShippedFilesHoldTheBuiltInDefaults) {
     EXPECT_EQ(settings.renderer.wireframe, defaults.renderer.wireframe);
 }
 
-TEST_F(SettingsFolder, OptionsRedirectTheCameraAndRendererFiles) {
+TEST_F(SettingsFolder, OptionsRedirectAllThreeFiles) {
     RunOptions options;
+    options.overrideWindowSettings = true;
+    options.windowSettingsPath = writeIni("window.ini", "[window]\nwidth = 1000\nheight = 500\ntitle = Elsewhere\n");
     options.overrideCameraSettings = true;
     options.cameraSettingsPath = writeIni("camera.ini", "[camera]\nfov = 45\nnear = 0.5\nfar = 250\nyaw = 10\n");
     options.overrideRendererSettings = true;
     options.rendererSettingsPath =
         writeIni("renderer.ini", "[renderer]\nwireframe = yes\nbackface_culling = on\ndepthtest = off\n");
     const Settings settings = readSettings(options);
+    EXPECT_EQ(settings.window.width, 1000);
+    EXPECT_EQ(settings.window.height, 500);
+    EXPECT_EQ(settings.window.title, "Elsewhere");
+    EXPECT_FLOAT_EQ(settings.camera.aspectRatio, 2.0f);
     EXPECT_FLOAT_EQ(settings.camera.fovDegrees, 45.0f);
     EXPECT_FLOAT_EQ(settings.camera.nearDistance, 0.5f);
     EXPECT_FLOAT_EQ(settings.camera.farDistance, 250.0f);
@@ -169,5 +177,51 @@ TEST_F(SettingsFolder, MissingOverrideGivesTheDefaultsAndOneMessage) {
               "ERROR: Failed to load '" + options.rendererSettingsPath + "'. Using default values instead.\n");
     EXPECT_TRUE(settings.renderer.depthtest);
     EXPECT_FALSE(settings.renderer.wireframe);
+}
+// A camera value that cannot make a picture keeps its default with one warning naming key, value and range;
+// every value that can make one passes unchanged and silently.
+TEST(KeepCameraValuesThatMakeAPicture, ValuesOutsideTheirRangeKeepTheirDefaultWithOneWarning) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const struct {
+        float fov, nearDistance, farDistance;
+        float expectedFov, expectedNear, expectedFar;
+        const char* warning;  // a regular expression for the one line, or empty for none
+    } cases[] = {
+        {60, 0.1f, 100, 60, 0.1f, 100, ""},
+        {179.5f, 0.001f, 1e6f, 179.5f, 0.001f, 1e6f, ""},
+        {0, 0.1f, 100, 60, 0.1f, 100, "\\[camera\\] fov = 0 is outside the accepted range \\(0, 180\\); the default 60"},
+        {180, 0.1f, 100, 60, 0.1f, 100, "fov = 180 is outside the accepted range \\(0, 180\\)"},
+        {-30, 0.1f, 100, 60, 0.1f, 100, "fov = -30 is outside"},
+        {nan, 0.1f, 100, 60, 0.1f, 100, "fov = nan is outside"},
+        {60, 0, 100, 60, 0.1f, 100, "near = 0 is outside the accepted range \\(0, far\\); the default 0.1"},
+        {60, -2, 100, 60, 0.1f, 100, "near = -2 is outside"},
+        {60, nan, 100, 60, 0.1f, 100, "near = nan is outside"},
+        {60, 100, 100, 60, 0.1f, 100, "near = 100 is outside the accepted range \\(0, 100\\)"},
+        {60, 0.1f, infinity, 60, 0.1f, 100, "far = inf is outside"},
+        {60, 0.1f, 0.05f, 60, 0.1f, 100, "far = 0.05 is outside the accepted range \\(0.1, infinity\\); the default 100"},
+    };
+    for (const auto& c : cases) {
+        CameraSettings camera;
+        camera.fovDegrees = c.fov;
+        camera.nearDistance = c.nearDistance;
+        camera.farDistance = c.farDistance;
+        OutputCapture capture;
+        keepCameraValuesThatMakeAPicture(camera);
+        const std::string output = capture.finish();
+        const std::string what = std::to_string(c.fov) + " " + std::to_string(c.nearDistance) + " " +
+                                 std::to_string(c.farDistance);
+        EXPECT_EQ(camera.fovDegrees, c.expectedFov) << what;
+        EXPECT_EQ(camera.nearDistance, c.expectedNear) << what;
+        EXPECT_EQ(camera.farDistance, c.expectedFar) << what;
+        if (std::string(c.warning).empty()) {
+            EXPECT_EQ(output, "") << what;
+        } else {
+            EXPECT_THAT(output, testing::MatchesRegex(logLinePattern("WARNING", std::string(".*") + c.warning + ".*",
+                                                                     "Main") +
+                                                      "\n"))
+                << what;
+        }
+    }
 }
 }  // namespace

@@ -1,9 +1,12 @@
 #include "app/bootstrapped_window.h"
+#include "app/swapchain_recreation.h"
 #include "app/vulkan_bootstrap.h"
 #include "support/log_lines.h"
 #include "support/output_capture.h"
 #include "support/temporary_folder.h"
 #include "support/text_files.h"
+
+#include <GLFW/glfw3.h>
 
 #include <mxt.h>
 
@@ -16,6 +19,7 @@
 #include <stdexcept>
 
 namespace {
+using testing::Contains;
 using testing::ElementsAre;
 using testing::ElementsAreArray;
 using testing::HasSubstr;
@@ -114,6 +118,24 @@ TEST(ChooseSwapchainUsage, TransferSourceIsAddedOnlyWhenTheSurfaceSupportsIt) {
     EXPECT_EQ(chooseSwapchainUsage(kColor | VK_IMAGE_USAGE_TRANSFER_DST_BIT), kColor);
 }
 
+TEST(GpuDescription, NamesTheDeviceItsTypeAndTheDriverOrItsVersionNumber) {
+    GpuIdentity cpu;
+    cpu.deviceName = "llvmpipe (LLVM 15.0.6, 256 bits)";
+    cpu.deviceType = VK_PHYSICAL_DEVICE_TYPE_CPU;
+    cpu.apiVersion = VK_MAKE_API_VERSION(0, 1, 3, 230);
+    cpu.driverName = "llvmpipe";
+    cpu.driverInfo = "Mesa 22.3.6 (LLVM 15.0.6)";
+    EXPECT_EQ(gpuDescription(cpu), "GPU: llvmpipe (LLVM 15.0.6, 256 bits); CPU (renders in software); Vulkan 1.3.230; "
+                                   "driver llvmpipe Mesa 22.3.6 (LLVM 15.0.6)");
+
+    GpuIdentity unnamedDriver;
+    unnamedDriver.deviceName = "Card";
+    unnamedDriver.deviceType = VK_PHYSICAL_DEVICE_TYPE_DISCRETE_GPU;
+    unnamedDriver.apiVersion = VK_MAKE_API_VERSION(0, 1, 1, 0);
+    unnamedDriver.driverVersion = 0x1F2E3D4C;
+    EXPECT_EQ(gpuDescription(unnamedDriver), "GPU: Card; discrete GPU; Vulkan 1.1.0; driver version 0x1F2E3D4C");
+}
+
 TEST(DeviceExtensions, OnlyReportedNamesAreEnabledAndSynchronization2FollowsThem) {
     const struct {
         const char* what;
@@ -161,6 +183,8 @@ TEST(MakeSwapchainConfig, EverySwapchainImageIsAColourAttachmentWithTheSharedDep
     context.swapchainUsage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT;
     context.swapchainImages = {fakeImage(0x11), fakeImage(0x12), fakeImage(0x13)};
     context.depthImage = fakeImage(0xD0);
+    // A fallback depth format, as the format choice makes it on a device without D32_SFLOAT.
+    context.depthFormat = VK_FORMAT_X8_D24_UNORM_PACK32;
 
     const KstSwapchainConfig config = makeSwapchainConfig(context, true);
     EXPECT_EQ(config.swapchainHandle, context.swapchain);
@@ -175,7 +199,7 @@ TEST(MakeSwapchainConfig, EverySwapchainImageIsAColourAttachmentWithTheSharedDep
         EXPECT_THAT(color.clearValue.color.float32, ElementsAre(0.14f, 0.4f, 0.37f, 1.0f));
         const KstSwapchainImageDetails& depth = config.swapchainImages[i].depthAttachmentImageDetails;
         EXPECT_EQ(depth.imageHandle, context.depthImage) << i;
-        EXPECT_EQ(depth.imageFormat, VK_FORMAT_D32_SFLOAT);
+        EXPECT_EQ(depth.imageFormat, VK_FORMAT_X8_D24_UNORM_PACK32);
         EXPECT_EQ(depth.imageUsage, static_cast<VkImageUsageFlags>(VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT));
         EXPECT_EQ(depth.clearValue.depthStencil.depth, 1.0f);
         EXPECT_EQ(depth.clearValue.depthStencil.stencil, 0u);
@@ -190,6 +214,44 @@ TEST(MakeSwapchainConfig, EverySwapchainImageIsAColourAttachmentWithTheSharedDep
     }
 }
 
+// X11 surfaces name their size; only a surface that leaves it to the swapchain (0xFFFFFFFF) takes the
+// requested size, and then within its limits.
+TEST(ChooseSwapchainExtent, TheSurfacesSizeWinsElseTheRequestClampedToItsLimits) {
+    VkSurfaceCapabilitiesKHR capabilities{};
+    capabilities.minImageExtent = {64, 48};
+    capabilities.maxImageExtent = {4096, 2048};
+    capabilities.currentExtent = {1280, 1024};
+    EXPECT_EQ(chooseSwapchainExtent(capabilities, {800, 800}).width, 1280u);
+    EXPECT_EQ(chooseSwapchainExtent(capabilities, {800, 800}).height, 1024u);
+    capabilities.currentExtent = {0, 0};  // a minimised window on some systems
+    EXPECT_EQ(chooseSwapchainExtent(capabilities, {800, 800}).width, 0u);
+
+    capabilities.currentExtent = {0xFFFFFFFFu, 0xFFFFFFFFu};
+    const struct {
+        VkExtent2D requested;
+        VkExtent2D expected;
+    } cases[] = {
+        {{800, 600}, {800, 600}}, {{10, 10}, {64, 48}}, {{100000, 65535}, {4096, 2048}}, {{5000, 30}, {4096, 48}}};
+    for (const auto& c : cases) {
+        const VkExtent2D chosen = chooseSwapchainExtent(capabilities, c.requested);
+        EXPECT_EQ(chosen.width, c.expected.width) << c.requested.width << " x " << c.requested.height;
+        EXPECT_EQ(chosen.height, c.expected.height) << c.requested.width << " x " << c.requested.height;
+    }
+}
+
+TEST(WindowSizeProblem, OnlyASideBeyondTheDevicesImagesIsReportedAndTheMessageNamesTheFile) {
+    EXPECT_EQ(windowSizeProblem(16384, 16384, 16384, kWindowSettingsPath), std::nullopt);
+    EXPECT_EQ(windowSizeProblem(800, 800, 16384, kWindowSettingsPath), std::nullopt);
+    EXPECT_EQ(windowSizeProblem(100000, 800, 16384, kWindowSettingsPath),
+              "The window size 100000 x 800 set in assets/settings/window.ini is larger than this device's images "
+              "can be (at most 16384 x 16384).");
+    EXPECT_NE(windowSizeProblem(800, 16385, 16384, kWindowSettingsPath), std::nullopt);
+    // A file given with --window-settings is the one named.
+    EXPECT_EQ(windowSizeProblem(800, 65535, 16384, "/tmp/tall.ini"),
+              "The window size 800 x 65535 set in /tmp/tall.ini is larger than this device's images can be (at "
+              "most 16384 x 16384).");
+}
+
 // ---------------------------------------------------------------------------------------------
 // The real bootstrap on this machine's device
 // ---------------------------------------------------------------------------------------------
@@ -201,10 +263,12 @@ TEST(BootstrapVulkan, LogsEveryStageInOrderWithoutValidationMessages) {
 
     BootstrappedWindow bootstrapped(800, 800);
     const std::string check = literalLogLine("CHECK", "Vulkan operation returned status code: VK_SUCCESS", "Main");
-    const auto log = [](const std::string& text) { return literalLogLine("LOG", text, "Main"); };
+    const auto log = [](const std::string& messagePattern) { return logLinePattern("LOG", messagePattern, "Main"); };
     EXPECT_THAT(linesOf(bootstrapped.bootstrapOutput),
                 ElementsAre(MatchesRegex(check), MatchesRegex(log("VkInstance created")), MatchesRegex(check),
                             MatchesRegex(log("VKSurface created")), MatchesRegex(log("Physical Device selected")),
+                            MatchesRegex(log("GPU: llvmpipe .*; CPU \\(renders in software\\); Vulkan 1\\..*; "
+                                             "driver llvmpipe Mesa .*")),
                             MatchesRegex(log("Queue Family Selected")), MatchesRegex(check),
                             MatchesRegex(log("Logical Device and Queue Selected")), MatchesRegex(check),
                             MatchesRegex(log("Swapchain Created"))));
@@ -232,7 +296,7 @@ TEST(BootstrapVulkan, WithoutTheValidationLayerTheSameStagesAreLoggedAndNothingM
 
     BootstrappedWindow bootstrapped(800, 800);
     const std::vector<std::string> lines = linesOf(bootstrapped.bootstrapOutput);
-    ASSERT_EQ(lines.size(), 10u) << bootstrapped.bootstrapOutput;
+    ASSERT_EQ(lines.size(), 11u) << bootstrapped.bootstrapOutput;
     EXPECT_THAT(lines.back(), MatchesRegex(literalLogLine("LOG", "Swapchain Created", "Main")));
     EXPECT_THAT(bootstrapped.bootstrapOutput, Not(HasSubstr("layer")));
     EXPECT_THAT(bootstrapped.bootstrapOutput, Not(HasSubstr("VK_LAYER")));
@@ -257,14 +321,15 @@ TEST(BootstrapVulkan, TheSettingsSizeGivesSwapchainAndDepthImageOfThatSize) {
     EXPECT_EQ(context.swapchainExtent.width, 1024u);
     EXPECT_EQ(context.swapchainExtent.height, 600u);
 
-    // A depth image of another size would need another amount of memory than this reference of 1024 x 600
-    // with the same full mip chain.
+    // A depth image of another size, or with more than the one mip level that is rendered to, would need
+    // another amount of memory than this reference of 1024 x 600.
+    EXPECT_EQ(context.depthFormat, VK_FORMAT_D32_SFLOAT);
     VkImageCreateInfo reference{};
     reference.sType = VK_STRUCTURE_TYPE_IMAGE_CREATE_INFO;
     reference.imageType = VK_IMAGE_TYPE_2D;
     reference.format = VK_FORMAT_D32_SFLOAT;
     reference.extent = {1024, 600, 1};
-    reference.mipLevels = 11;
+    reference.mipLevels = 1;
     reference.arrayLayers = 1;
     reference.samples = VK_SAMPLE_COUNT_1_BIT;
     reference.tiling = VK_IMAGE_TILING_OPTIMAL;
@@ -280,5 +345,39 @@ TEST(BootstrapVulkan, TheSettingsSizeGivesSwapchainAndDepthImageOfThatSize) {
 
     // The framework's framebuffers of 1024 x 600 accept both attachments without a validation message.
     EXPECT_FALSE(hasValidationMessage(bootstrapped.frameworkOutput)) << bootstrapped.frameworkOutput;
+}
+// A window that changed size gets a swapchain, depth image and framebuffers of the new size with one log
+// line, and a frame on them draws without a validation message.
+TEST(RecreateSwapchain, FollowsTheWindowToItsNewSize) {
+    BootstrappedWindow bootstrapped(800, 800);
+    glfwSetWindowSize(bootstrapped.window, 1000, 640);
+    int width = 0;
+    int height = 0;
+    for (int attempt = 0; attempt < 200 && (width != 1000 || height != 640); ++attempt) {
+        glfwWaitEventsTimeout(0.01);
+        glfwGetFramebufferSize(bootstrapped.window, &width, &height);
+    }
+    ASSERT_EQ(width, 1000);
+    ASSERT_EQ(height, 640);
+
+    OutputCapture capture;
+    const VkExtent2D extent = recreateSwapchain(bootstrapped.context, bootstrapped.window, true);
+    kstWaitForNextSwapchainImage();
+    ASSERT_TRUE(kstSwapchainImageAcquired());
+    kstStartRecordingCommands();
+    kstEndRecordingCommands();
+    kstPresentCurrentSwapchainImage();
+    vkDeviceWaitIdle(bootstrapped.context.device);
+    const std::string output = capture.finish();
+
+    EXPECT_EQ(extent.width, 1000u);
+    EXPECT_EQ(extent.height, 640u);
+    EXPECT_EQ(bootstrapped.context.swapchainExtent.width, 1000u);
+    EXPECT_EQ(bootstrapped.context.swapchainExtent.height, 640u);
+    EXPECT_THAT(linesOf(output), Contains(MatchesRegex(literalLogLine("LOG", "Swapchain recreated at 1000 x 640", "Main"))));
+    EXPECT_FALSE(kstSwapchainNeedsRecreation()) << "the new swapchain matches the window";
+    EXPECT_FALSE(hasValidationMessage(output)) << output;
+    const std::string shutdownOutput = bootstrapped.shutdown();
+    EXPECT_FALSE(hasValidationMessage(shutdownOutput)) << shutdownOutput;
 }
 }  // namespace

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <ostream>
 
 namespace {
 
@@ -71,8 +73,13 @@ TEST_P(CommittedTexture, HoldsAFullHalvingMipChainInItsBlockFormat) {
     EXPECT_LT(bytes.size(), 1500u * 1024u);
 }
 
+void PrintTo(const ExpectedTexture& texture, std::ostream* out) { *out << texture.path; }
+
+// Named by the file's stem, which is already a valid test name (letters, digits and underscores).
 INSTANTIATE_TEST_SUITE_P(AllTextures, CommittedTexture, testing::ValuesIn(kTextures),
-                         [](const testing::TestParamInfo<ExpectedTexture>& info) { return "Texture" + std::to_string(info.index); });
+                         [](const testing::TestParamInfo<ExpectedTexture>& testCase) {
+                             return std::filesystem::path(testCase.param.path).stem().string();
+                         });
 
 // Text quads address byte c at column c % 12 and row c / 12 counted from v = 1, and sample the upper
 // side of the cell at the top of the quad; these cells are found with those formulas, not the atlas code.

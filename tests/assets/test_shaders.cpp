@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,8 @@ struct ShaderPair {
     const char* fragmentPath;
 };
 
+void PrintTo(const ShaderPair& pair, std::ostream* out) { *out << pair.vertexPath << " and " << pair.fragmentPath; }
+
 class ShaderPairFile : public testing::TestWithParam<ShaderPair> {};
 
 TEST_P(ShaderPairFile, CompilesForVulkanWithTheFixedInterface) {
@@ -117,6 +121,8 @@ TEST_P(ShaderPairFile, CompilesForVulkanWithTheFixedInterface) {
 INSTANTIATE_TEST_SUITE_P(BothPairs, ShaderPairFile,
                          testing::Values(ShaderPair{"assets/shaders/texture.vert", "assets/shaders/texture.frag"},
                                          ShaderPair{"assets/shaders/powerup.vert", "assets/shaders/powerup.frag"}),
-                         [](const testing::TestParamInfo<ShaderPair>& info) { return info.index == 0 ? "Texture" : "PowerUp"; });
+                         [](const testing::TestParamInfo<ShaderPair>& testCase) {
+                             return std::filesystem::path(testCase.param.vertexPath).stem().string();
+                         });
 
 }  // namespace

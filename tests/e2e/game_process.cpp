@@ -92,7 +92,8 @@ ProjectCopy::ProjectCopy() {
 }
 
 std::vector<std::string> problemLines(const std::string& standardOutput, const std::string& standardError) {
-    static const std::regex validation(R"(^(ERROR|WARNING): *messageIdNumber\[)");
+    // The layer prints its own lines (with a VUID) for what it finds before the game's messenger exists.
+    static const std::regex validation(R"((^(ERROR|WARNING): *messageIdNumber\[)|VUID-)");
     static const std::regex sanitizer(
         R"((ERROR: (AddressSanitizer|LeakSanitizer)|runtime error: |SUMMARY: (AddressSanitizer|UndefinedBehaviorSanitizer)))");
     std::vector<std::string> problems;
@@ -102,7 +103,7 @@ std::vector<std::string> problemLines(const std::string& standardOutput, const s
         }
     }
     for (const std::string& line : linesOf(standardError)) {
-        if (std::regex_search(line, sanitizer)) {
+        if (std::regex_search(line, sanitizer) || std::regex_search(line, validation)) {
             problems.push_back(line);
         }
     }
@@ -212,6 +213,12 @@ bool GameProcess::focusWindow(Milliseconds timeout) {
     }
     return xdotool({"mousemove", "--window", windowId_, "20", "20"});
 }
+
+bool GameProcess::resizeWindow(int width, int height) {
+    return xdotool({"windowsize", windowId_, std::to_string(width), std::to_string(height)});
+}
+
+bool GameProcess::destroyWindow() { return xdotool({"windowclose", windowId_}); }
 
 bool GameProcess::keyDown(const std::string& key) { return xdotool({"keydown", key}); }
 

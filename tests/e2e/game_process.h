@@ -55,8 +55,9 @@ private:
     ProjectTree tree_{"fennick-e2e-tree-"};
 };
 
-// The game's lines that report a validation problem (ERROR or WARNING with "messageIdNumber[") or a
-// sanitizer finding; empty for a clean run.
+// The game's lines that report a validation problem (ERROR or WARNING with "messageIdNumber[", or any
+// line naming a "VUID-", which the layer prints itself before the game's messenger exists) or a sanitizer
+// finding; empty for a clean run.
 std::vector<std::string> problemLines(const std::string& standardOutput, const std::string& standardError);
 
 class GameProcess {
@@ -86,6 +87,10 @@ public:
     // Finds the game's visible window (by its PID) and moves the pointer over it, so that it has the
     // keyboard focus; false when no window showed up in time.
     bool focusWindow(Milliseconds timeout);
+    // Sets the size of the focused window, as a window manager would; false when xdotool fails.
+    bool resizeWindow(int width, int height);
+    // Destroys the focused window from outside the game, as another X client may.
+    bool destroyWindow();
     // Real key events through the X server's test extension; key names as xdotool knows them (F1, w, Escape).
     bool keyDown(const std::string& key);
     bool keyUp(const std::string& key);

@@ -27,8 +27,11 @@ std::string shippedScriptReportingTheRunner() {
            readFile(testDataFile("report_runner.lua"));
 }
 
-StillGame::StillGame(const std::string& tacklerScript) {
+StillGame::StillGame(const std::string& tacklerScript, const std::string& windowSettings) {
     tree.writeFile("scripts/enemy_control.lua", tacklerScript);
+    if (!windowSettings.empty()) {
+        tree.writeFile("assets/settings/window.ini", windowSettings);
+    }
     game = std::make_unique<GameProcess>(
         tree.executable(),
         std::vector<std::string>{"--renderer-settings=" + testDataFile("renderer_plain.ini"),

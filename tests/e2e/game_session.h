@@ -57,8 +57,10 @@ struct StillGame {
     std::unique_ptr<GameProcess> game;
 
     // Copies the project, puts the script text (still tacklers by default) in place of the tackler
-    // script, and starts the game with the test's renderer and camera settings.
-    explicit StillGame(const std::string& tacklerScript = testScript("still_tacklers.lua"));
+    // script and, when given, the window settings text in place of window.ini, and starts the game with
+    // the test's renderer and camera settings.
+    explicit StillGame(const std::string& tacklerScript = testScript("still_tacklers.lua"),
+                       const std::string& windowSettings = "");
 
     // Waits for the frame loop to run count more frames; false after the timeout or the game's exit.
     bool waitForFrames(int count, Milliseconds timeout = kFrameTimeout);

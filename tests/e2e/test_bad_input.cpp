@@ -2,6 +2,8 @@
 // gives a message and the run goes on; a file it needs ends the run with status 1 and its message.
 // Neither may end in a crash, a validation message or a sanitizer report.
 #include "e2e/game_session.h"
+#include "framework/dds_test_files.h"
+#include "support/log_lines.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <regex>
 #include <sstream>
 
@@ -50,6 +53,43 @@ std::function<void(const ProjectCopy&)> truncateFile(const std::string& relative
 
 const std::vector<std::string> kShortRun = {"--frames=3"};
 
+std::function<void(const ProjectCopy&)> writeBytes(const std::string& relativePath, std::vector<std::byte> bytes) {
+    return [relativePath, bytes](const ProjectCopy& tree) {
+        writeDdsTestFile(tree.root() / relativePath, bytes);
+    };
+}
+
+// A well-formed BC1 file of one level, 65535 x 4 texels: wider than any device's images here.
+std::vector<std::byte> wideDdsFile() {
+    DdsFileDescription description;
+    description.width = 65535;
+    description.height = 4;
+    description.mipMapCount = 1;
+    description.pixelByteCount = static_cast<size_t>((65535 + 3) / 4) * 8;
+    return makeDdsFile(description);
+}
+
+// The one WARNING line of a camera value that keeps its default; the arguments are regular expressions.
+const char* cameraWarning(const std::string& keyAndValue, const std::string& range, const std::string& fallback) {
+    static std::vector<std::unique_ptr<std::string>> patterns;
+    patterns.push_back(std::make_unique<std::string>(
+        "^" +
+        logLinePattern("WARNING",
+                       "\\[camera\\] " + keyAndValue + " is outside the accepted range " + range + "; the default " +
+                           fallback + " is used instead",
+                       "Main") +
+        "$"));
+    return patterns.back()->c_str();
+}
+
+const char* const kTacklerScript = "scripts/enemy_control.lua";
+const std::string kHoardingLoop = "for i = 1, math.huge do hoard[i] = string.rep(' ', 65536) .. i end";
+// Filling fresh memory takes processor time too, so a hoard within one call meets either limit first.
+const std::string kEitherLimit =
+    "lua: error: (not enough memory|.*the script ran for more than 3 ms of processor time in one call)$";
+const std::string kTopLevelHoardMessage = R"(^Lua Error loading \.\./\.\./scripts/enemy_control\.lua: )" + kEitherLimit;
+const std::string kUpdateHoardMessage = "^Enemy Lua Update Error: " + kEitherLimit;
+
 const char* const kDefaultsMessage = R"(^ERROR: Failed to load 'assets/settings/window\.ini'\. Using default values instead\.$)";
 
 const BadInputCase kCases[] = {
@@ -84,13 +124,78 @@ const BadInputCase kCases[] = {
      kShortRun, 1, Stream::Error,
      R"(^Failed to create graphics pipeline\. Check console output if there were any problems with shader compilation!$)",
      1},
+    // Compiles, but reads a uniform block the pipeline's descriptor layout does not have.
+    {"ShaderReadingABindingItsLayoutLacks",
+     replaceFile("assets/shaders/texture.frag",
+                 "#version 450\nlayout(set = 0, binding = 7) uniform Tint { vec4 color; } tint;\n"
+                 "layout(location = 0) out vec4 fragColor;\nvoid main() { fragColor = tint.color; }\n"),
+     kShortRun, 1, Stream::Error,
+     R"(^Failed to create graphics pipeline\. Check console output if there were any problems with shader compilation!$)",
+     1},
     {"MissingTacklerScript", removeFile("scripts/enemy_control.lua"), kShortRun, 0, Stream::Error,
      R"(^Lua Error loading \.\./\.\./scripts/enemy_control\.lua: )", kTacklerCount},
     {"GarbageTacklerScript", replaceFile("scripts/enemy_control.lua", garbage()), kShortRun, 0, Stream::Error,
      R"(^Lua Error loading \.\./\.\./scripts/enemy_control\.lua: )", kTacklerCount},
+    {"NegativeWindowWidth", replaceFile("assets/settings/window.ini", "[window]\nwidth = -640\nheight = 480\n"),
+     kShortRun, 1, Stream::Error, R"(^No GLFW window created\.$)", 1},
+    {"NegativeWindowHeight", replaceFile("assets/settings/window.ini", "[window]\nwidth = 640\nheight = -1\n"),
+     kShortRun, 1, Stream::Error, R"(^No GLFW window created\.$)", 1},
+    {"ZeroWindowWidth", replaceFile("assets/settings/window.ini", "[window]\nwidth = 0\n"), kShortRun, 1,
+     Stream::Error, R"(^No GLFW window created\.$)", 1},
+    {"WindowSmallerThanTheSwapchainMinimum", replaceFile("assets/settings/window.ini", "[window]\nwidth = 100\n"),
+     kShortRun, 1, Stream::Error,
+     R"(^VkExtent2D passed to kstInitFramework through KstSwapchainConfig::imageExtent are too small \(less than 128\)$)",
+     1},
+    {"WindowWiderThanTheDevicesImages", replaceFile("assets/settings/window.ini", "[window]\nwidth = 100000\n"),
+     kShortRun, 1, Stream::Error,
+     R"(^The window size 100000 x 800 set in assets/settings/window\.ini is larger than this device's images can be \(at most [0-9]+ x [0-9]+\)\.$)",
+     1},
+    {"WindowTallerThanTheDevicesImages", replaceFile("assets/settings/window.ini", "[window]\nheight = 65535\n"),
+     kShortRun, 1, Stream::Error, R"(^The window size 800 x 65535 set in assets/settings/window\.ini is larger )", 1},
+    {"WindowSettingsFromTheCommandLineTooLarge",
+     replaceFile("assets/settings/large_window.ini", "[window]\nwidth = 100000\n"),
+     {"--frames=3", "--window-settings=assets/settings/large_window.ini"}, 1, Stream::Error,
+     R"(^The window size 100000 x 800 set in assets/settings/large_window\.ini is larger )", 1},
+    {"TextureWiderThanTheDevicesImages", writeBytes("assets/textures/wood_texture.dds", wideDdsFile()), kShortRun, 1,
+     Stream::Error,
+     R"(^The texture '[^']*wood_texture\.dds' is 65535 x 4 texels, larger than this device's images can be \(at most [0-9]+ x [0-9]+\)\.$)",
+     1},
+    {"FieldOfViewZero", replaceFile("assets/settings/camera_front.ini", "[camera]\nfov = 0\n"), kShortRun, 0,
+     Stream::Output, cameraWarning("fov = 0", "\\(0, 180\\)", "60"), 1},
+    {"FieldOfViewHalfATurn", replaceFile("assets/settings/camera_front.ini", "[camera]\nfov = 180\n"), kShortRun, 0,
+     Stream::Output, cameraWarning("fov = 180", "\\(0, 180\\)", "60"), 1},
+    {"FieldOfViewNegative", replaceFile("assets/settings/camera_front.ini", "[camera]\nfov = -45\n"), kShortRun, 0,
+     Stream::Output, cameraWarning("fov = -45", "\\(0, 180\\)", "60"), 1},
+    {"FieldOfViewNotANumber", replaceFile("assets/settings/camera_front.ini", "[camera]\nfov = nan\n"), kShortRun, 0,
+     Stream::Output, cameraWarning("fov = nan", "\\(0, 180\\)", "60"), 1},
+    {"NearZero", replaceFile("assets/settings/camera_front.ini", "[camera]\nnear = 0\n"), kShortRun, 0,
+     Stream::Output, cameraWarning("near = 0", "\\(0, far\\)", "0.1"), 1},
+    {"NearBeyondFar", replaceFile("assets/settings/camera_front.ini", "[camera]\nnear = 150\nfar = 100\n"), kShortRun,
+     0, Stream::Output, cameraWarning("near = 150", "\\(0, 100\\)", "0.1"), 1},
+    {"FarBelowTheDefaultNear", replaceFile("assets/settings/camera_front.ini", "[camera]\nfar = 0.05\n"), kShortRun, 0,
+     Stream::Output, cameraWarning("far = 0.05", "\\(0.1, infinity\\)", "100"), 1},
     {"TacklerScriptWhoseInitFails",
      replaceFile("scripts/enemy_control.lua", "function Init_enemy(x, z)\n    error('no place for ' .. x)\nend\n"),
      kShortRun, 1, Stream::Error, R"(no place for )", 1},
+    {"TacklerScriptThatNeverEndsItsTopLevel", replaceFile(kTacklerScript, "while true do end\n"), kShortRun, 0,
+     Stream::Error, R"(^Lua Error loading \.\./\.\./scripts/enemy_control\.lua: .*the script ran for more than 3 ms )"
+     "of processor time in one call$", kTacklerCount},
+    {"TacklerScriptThatHoardsAtItsTopLevel", replaceFile(kTacklerScript, "hoard = {}\n" + kHoardingLoop + "\n"),
+     kShortRun, 0, Stream::Error,
+     kTopLevelHoardMessage.c_str(), kTacklerCount},
+    {"PrecompiledTacklerScript", replaceFile(kTacklerScript, "\x1bLuaT" + garbage()), kShortRun, 0, Stream::Error,
+     R"(^Lua Error loading \.\./\.\./scripts/enemy_control\.lua: .*attempt to load a binary chunk \(mode is 't'\)$)",
+     kTacklerCount},
+    {"TacklerScriptWhoseInitNeverReturns",
+     replaceFile(kTacklerScript, "function Init_enemy()\n    while true do end\nend\n"), kShortRun, 1, Stream::Error,
+     R"(^lua: error: .*enemy_control\.lua:2: the script ran for more than 3 ms of processor time)", 1},
+    {"TacklerScriptWhoseUpdateNeverReturns",
+     replaceFile(kTacklerScript, "function Update_enemy()\n    while true do end\nend\n"), kShortRun, 0, Stream::Error,
+     R"(^Enemy Lua Update Error: lua: error: .*enemy_control\.lua:2: the script ran for more than 3 ms of )"
+     "processor time", 3 * kTacklerCount},
+    {"TacklerScriptWhoseUpdateHoards",
+     replaceFile(kTacklerScript, "hoard = {}\nfunction Update_enemy()\n    " + kHoardingLoop + "\nend\n"), kShortRun, 0,
+     Stream::Error, kUpdateHoardMessage.c_str(), 3 * kTacklerCount},
 };
 
 // The case's name stands for it in test listings and failure messages.
@@ -124,5 +229,5 @@ TEST_P(BadInput, EndsWithItsStatusAndMessageAndNeverCrashes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BadInput, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<BadInputCase>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<BadInputCase>& testCase) { return testCase.param.name; });
 }  // namespace

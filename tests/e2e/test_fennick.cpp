@@ -98,11 +98,13 @@ TEST(Fennick, CommandLineAloneDecidesTheseRuns) {
         std::vector<std::string> arguments;
         int exitStatus;
         const char* outputStart;
-        const char* errorStart;
+        const char* errorLine;  // the line before the hint to --help
     } cases[] = {
-        {{"--frames=abc"}, 2, "", "fennick: --frames= needs"},
-        {{"--no-such-option"}, 2, "", "fennick: unknown option '--no-such-option'"},
+        {{"--frames=abc"}, 2, "", "fennick: invalid argument 'abc' for '--frames': a whole number of at least 1 is needed\n"},
+        {{"--no-such-option"}, 2, "", "fennick: unrecognized option '--no-such-option'\n"},
+        {{"--seed=-1"}, 2, "", "fennick: invalid argument '-1' for '--seed': a whole number from 0 to 4294967295 is needed\n"},
         {{"--help"}, 0, "Usage: ", ""},
+        {{"-h"}, 0, "Usage: ", ""},
         {{"--version"}, 0, "Fennick ", ""},
     };
     for (const auto& c : cases) {
@@ -113,13 +115,39 @@ TEST(Fennick, CommandLineAloneDecidesTheseRuns) {
         EXPECT_THAT(run.standardOutput, StartsWith(c.outputStart)) << what;
         if (c.exitStatus == 2) {
             EXPECT_THAT(run.standardOutput, testing::IsEmpty()) << what;
-            EXPECT_THAT(run.standardError, HasSubstr(c.errorStart)) << what;
-            EXPECT_THAT(run.standardError, HasSubstr("\nUsage: ")) << what;
+            EXPECT_EQ(run.standardError, c.errorLine + std::string("Try 'fennick --help' for more information.\n"))
+                << what;
         } else {
             EXPECT_THAT(run.standardError, testing::IsEmpty()) << what;
         }
     }
 }
+
+// The placement lines of a run, in the order they were written.
+std::vector<std::string> placementLines(const std::string& output) {
+    std::vector<std::string> lines;
+    std::istringstream text(output);
+    for (std::string line; std::getline(text, line);) {
+        if (line.find("Creating enemy at position: ") != std::string::npos) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+TEST(Fennick, SameSeedGivesTwoRunsTheSameFortyPlacementLines) {
+    std::vector<std::vector<std::string>> placements;
+    for (const char* seed : {"--seed=31", "--seed=31", "--seed=32"}) {
+        const ProcessResult run = runFennick({seed, "--frames=1"}, std::chrono::seconds(400));
+        ASSERT_TRUE(run.finished) << seed;
+        ASSERT_EQ(run.exitStatus, 0) << run.standardError;
+        placements.push_back(placementLines(run.standardOutput));
+        ASSERT_EQ(placements.back().size(), 40u) << seed;
+    }
+    EXPECT_EQ(placements[0], placements[1]);
+    EXPECT_NE(placements[0], placements[2]);
+}
+
 // A copy of the game in a project tree of its own, with one settings file present twice.
 TEST(Fennick, TwoCopiesOfASettingsFileEndTheRunWithStatusOne) {
     const ProjectTree tree("fennick-e2e-tree-");

@@ -95,8 +95,8 @@ TEST_P(DisplayFlagKey, ReleasedChangesThePictureAndReleasedAgainChangesItBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(NormalsAndTextureCoordinates, DisplayFlagKey, testing::Values("n", "t"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             return std::string(info.param) == "n" ? "N" : "T";
+                         [](const testing::TestParamInfo<const char*>& testCase) {
+                             return std::string(testCase.param) == "n" ? "N" : "T";
                          });
 
 // A key held for a few frames (long enough for the X server to repeat it) counts once, at its release.
@@ -192,6 +192,30 @@ TEST(GameKeys, F5AfterAShaderWasBrokenReportsItAndTheGameGoesOn) {
     expectCleanEscape(game, std::regex(R"(^ERROR:   Failed to parse shader\[|^ERROR: [^\n]*texture\.frag:[0-9]+: |^ERROR: [0-9]+ compilation errors\.)"));
 }
 
+// A shader that compiles but reads a binding its layout lacks would crash a driver; the reload keeps the old ones.
+TEST(GameKeys, F5AfterAShaderStoppedFittingItsLayoutReportsItAndTheGameGoesOn) {
+    StillGame session;
+    ASSERT_TRUE(session.startPlaying()) << session.game->standardOutput();
+    GameProcess& game = *session.game;
+    const Picture before = session.captureSteadyPicture();
+    ASSERT_FALSE(before.rgb.empty()) << "no steady picture";
+
+    session.tree.writeFile("assets/shaders/texture.frag",
+                           "#version 450\nlayout(set = 0, binding = 7) uniform Tint { vec4 color; } tint;\n"
+                           "layout(location = 0) out vec4 fragColor;\nvoid main() { fragColor = tint.color; }\n");
+    ASSERT_TRUE(game.tapKey("F5"));
+    ASSERT_TRUE(game.waitForOutputLines(hotReloadLine(), 1, kFrameTimeout)) << game.standardOutput();
+    const std::regex report(
+        R"(^ERROR:   Shader does not fit its pipeline's descriptor layout\[[^\]]*texture\.frag\] of kind\[GLSLANG_STAGE_FRAGMENT\]$)");
+    // One report for each of the six pipelines that use the shader.
+    EXPECT_TRUE(game.waitForOutputLines(report, 6, kFrameTimeout)) << game.standardOutput();
+    ASSERT_TRUE(session.waitForFrames(4)) << "the game stopped after the refused reload";
+    Picture seen;
+    EXPECT_TRUE(game.waitForPictureLike(before, kSamePictureShare, kPictureTimeout, seen))
+        << "share of changed pixels: " << differingPixelShare(before, seen);
+    expectCleanEscape(game, std::regex(R"(^ERROR:   Shader does not fit its pipeline's descriptor layout\[)"));
+}
+
 TEST(GameKeys, HoldingWMovesTheRunnerAndTheCameraFollows) {
     StillGame session;
     ASSERT_TRUE(session.startPlaying()) << session.game->standardOutput();
@@ -201,16 +225,88 @@ TEST(GameKeys, HoldingWMovesTheRunnerAndTheCameraFollows) {
     const RunnerPosition before = lastRunnerPosition(game.outputLines());
     ASSERT_TRUE(before.known);
 
+    // Held for a second and a half of game time (at least three frames), at 12.5 units per second: the
+    // runner covers well over ten units whatever the frame rate.
     ASSERT_TRUE(game.keyDown("w"));
     ASSERT_TRUE(session.waitForFrames(3));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     ASSERT_TRUE(game.keyUp("w"));
     ASSERT_TRUE(session.waitForFrames(3));
     const RunnerPosition after = lastRunnerPosition(game.outputLines());
-    EXPECT_LT(after.z, before.z - 1.0f) << "the runner did not run towards the end zone";
+    EXPECT_LT(after.z, before.z - 5.0f) << "the runner did not run towards the end zone";
     EXPECT_NEAR(after.x, before.x, 1.0f);
     Picture seen;
-    EXPECT_TRUE(game.waitForPictureUnlike(start, kChangedPictureShare, kPictureTimeout, seen))
+    // Units along the field move its lines and grow the tacklers: a few units change 10 to 17 % of the pixels,
+    // where a still scene changes fewer than kSamePictureShare.
+    constexpr double kFollowedPictureShare = 0.05;
+    EXPECT_TRUE(game.waitForPictureUnlike(start, kFollowedPictureShare, kPictureTimeout, seen))
         << "share of changed pixels: " << differingPixelShare(start, seen);
+    expectCleanEscape(game);
+}
+
+// "PAUSED" is drawn from y = -0.55 to -0.5 in device coordinates, centred: this rectangle holds it.
+double pausedLineChange(const Picture& before, const Picture& after) {
+    const int w = before.width;
+    const int h = before.height;
+    return differingPixelShareIn(before, after, w * 42 / 100, h * 22 / 100, w * 58 / 100, h * 26 / 100);
+}
+
+// While paused no tackler script runs (so no runner line is written), the runner stays put with S and then
+// W held, and the picture stands still even where the power-ups turn; P again lets him run.
+TEST(GameKeys, PReleasedPausesTheRunnerWhileKeysAreHeldAndPAgainLetsHimRun) {
+    StillGame session;
+    ASSERT_TRUE(session.startPlaying()) << session.game->standardOutput();
+    GameProcess& game = *session.game;
+    const Picture playing = session.captureSteadyPicture();
+    ASSERT_FALSE(playing.rgb.empty()) << "no steady picture";
+    const RunnerPosition start = lastRunnerPosition(game.outputLines());
+    ASSERT_TRUE(start.known);
+
+    ASSERT_TRUE(game.tapKey("p"));
+    // The frame in progress when P was released, and the one that sees the release, still run their
+    // scripts: the pause has begun once a second goes by without a runner line.
+    int linesWhenPaused = game.countOutputLines(runnerLine());
+    for (int wait = 0; wait < 20; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000 * kTimeScale));
+        const int lines = game.countOutputLines(runnerLine());
+        if (lines == linesWhenPaused) {
+            break;
+        }
+        linesWhenPaused = lines;
+    }
+    for (const char* key : {"s", "w"}) {
+        ASSERT_TRUE(game.keyDown(key));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2000 * kTimeScale));
+        if (std::string(key) == "s") {
+            ASSERT_TRUE(game.keyUp(key));
+        }
+    }
+    const Picture paused = game.capture();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000 * kTimeScale));
+    const Picture stillPaused = game.capture();
+    EXPECT_EQ(game.countOutputLines(runnerLine()), linesWhenPaused) << "the tacklers' scripts ran while paused";
+    ASSERT_FALSE(paused.rgb.empty());
+    EXPECT_LT(differingPixelShare(paused, stillPaused, 0), 0.001) << "the picture moved while paused";
+    EXPECT_GT(pausedLineChange(playing, paused), 0.05) << "no PAUSED on the screen";
+    const RunnerPosition held = lastRunnerPosition(game.outputLines());
+    EXPECT_NEAR(held.z, start.z, 0.05f);
+
+    // W is still held: once resumed, the runner runs.
+    ASSERT_TRUE(game.tapKey("p"));
+    ASSERT_TRUE(session.waitForFrames(4)) << "the game did not resume";
+    ASSERT_TRUE(game.keyUp("w"));
+    const RunnerPosition running = lastRunnerPosition(game.outputLines());
+    EXPECT_LT(running.z, start.z - 1.0f) << "the runner did not run after P was released again";
+    expectCleanEscape(game);
+}
+
+// The events are still polled while paused, so Escape still ends the run.
+TEST(GameKeys, EscapeWhilePausedStillEndsTheRun) {
+    StillGame session;
+    ASSERT_TRUE(session.startPlaying()) << session.game->standardOutput();
+    GameProcess& game = *session.game;
+    ASSERT_TRUE(game.tapKey("p"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000 * kTimeScale));
     expectCleanEscape(game);
 }
 }  // namespace

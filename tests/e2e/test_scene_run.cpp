@@ -1,5 +1,6 @@
 // The visible game through the built binary: the screenshot run's picture, a screenshot that cannot be
-// written, and a long run after an outcome whose memory must stay flat.
+// written, a run under the validation layer's best-practices checks, the format fallbacks, and a long run
+// after an outcome whose memory must stay flat.
 #include "e2e/game_process.h"
 #include "support/log_lines.h"
 #include "support/temporary_folder.h"
@@ -10,6 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <regex>
 #include <string>
 #include <thread>
@@ -81,6 +84,77 @@ TEST(ScreenshotRun, AFileThatCannotBeWrittenEndsTheRunWithStatusOne) {
     EXPECT_THAT(game.standardOutput(), Not(HasSubstr("Screenshot saved to disk")));
     EXPECT_THAT(game.standardError(), HasSubstr("The screenshot could not be written."));
     EXPECT_TRUE(problemLines(game.standardOutput(), game.standardError()).empty());
+}
+
+// The validation layer's best-practices checks on top of the synchronisation checks every run has.
+const std::string kBestPracticesLayers =
+    "VK_LAYER_ENABLES=VK_VALIDATION_FEATURE_ENABLE_BEST_PRACTICES_EXT:"
+    "VK_VALIDATION_FEATURE_ENABLE_SYNCHRONIZATION_VALIDATION_EXT";
+
+// What best practices may still report, and why each is sound here.
+const std::map<std::string, std::string> kAcceptedBestPracticeReports = {
+    {"UNASSIGNED-BestPractices-TransitionUndefinedToReadOnly",
+     "the generated field texture's levels below the first are never written and never sampled (the sampler's "
+     "maxLod is 0); they move from undefined to shader-read-only only so that the view over every level is in "
+     "one layout, and their contents are meant to be discarded"},
+};
+
+// The validation lines of a run (any severity) whose message id is not in the accepted list.
+std::vector<std::string> unacceptedValidationLines(const std::string& standardOutput) {
+    static const std::regex validation(R"(messageIdNumber\[-?[0-9]+\], messageIdName\[([^\]]*)\])");
+    std::vector<std::string> unaccepted;
+    std::istringstream lines(standardOutput);
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch match;
+        if (std::regex_search(line, match, validation) && kAcceptedBestPracticeReports.count(match[1].str()) == 0) {
+            unaccepted.push_back(line);
+        }
+    }
+    return unaccepted;
+}
+
+TEST(BestPractices, AGameRunReportsNothingBeyondTheAcceptedList) {
+    GameProcess game(kExecutable, {"--frames=20"}, {kBestPracticesLayers});
+    const auto status = game.waitForExit(kRunTimeout);
+    ASSERT_TRUE(status.has_value()) << "the run did not end";
+    EXPECT_TRUE(status->exited);
+    EXPECT_EQ(status->code, 0) << game.standardError();
+    EXPECT_THAT(game.standardOutput(), HasSubstr("\nFrames: 20, "));
+    EXPECT_THAT(unacceptedValidationLines(game.standardOutput()), testing::IsEmpty());
+}
+
+// A GPU without the preferred formats: the field texture is converted to half floats and the depth image takes
+// the next depth format; the screenshot, copied inside its frame, still shows the grass.
+TEST(ScreenshotRun, WithoutThePreferredFormatsTheFallbacksStillDrawTheField) {
+    const TemporaryFolder folder("fennick-scene-run-");
+    const fs::path shot = folder / "fallback";
+    GameProcess game(kExecutable,
+                     {"--screenshot=" + shot.string(), "--unsupported-format=VK_FORMAT_R32G32B32_SFLOAT",
+                      "--unsupported-format=VK_FORMAT_R32G32B32A32_SFLOAT", "--unsupported-format=VK_FORMAT_D32_SFLOAT"},
+                     {kBestPracticesLayers});
+    const auto status = game.waitForExit(kRunTimeout);
+    ASSERT_TRUE(status.has_value()) << "the screenshot run did not end";
+    EXPECT_TRUE(status->exited);
+    EXPECT_EQ(status->code, 0) << game.standardError();
+    const std::string out = game.standardOutput();
+    EXPECT_THAT(out, testing::ContainsRegex("\n" + literalLogLine("LOG",
+                                                                   "The generated field texture uses R16G16B16A16Sfloat, "
+                                                                   "as the device does not support R32G32B32Sfloat for it",
+                                                                   "Utils")));
+    EXPECT_THAT(out, testing::ContainsRegex("\n" + literalLogLine("LOG",
+                                                                   "The depth image uses X8D24UnormPack32, as the device "
+                                                                   "does not support D32Sfloat for it",
+                                                                   "Utils")));
+    EXPECT_THAT(unacceptedValidationLines(out), testing::IsEmpty());
+
+    const Picture picture = readPpm(folder / "fallback.ppm");
+    ASSERT_EQ(picture.width, 800);
+    ASSERT_EQ(picture.height, 800);
+    for (const int x : {150, 300, 500, 650}) {
+        const Rgb grass = pixelAt(picture, x, 540);
+        EXPECT_GT(grass.g, grass.r + 20) << "x " << x;
+        EXPECT_GT(grass.g, grass.b + 20) << "x " << x;
+    }
 }
 
 long residentKilobytes(pid_t pid) {

@@ -1,5 +1,7 @@
 #include "enemy/enemy_controller.h"
 
+#include "enemy/lua_budget.h"
+#include "enemy/processor_time.h"
 #include "enemy/script_folder.h"
 #include "support/output_capture.h"
 
@@ -7,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 using testing::ContainsRegex;
@@ -44,7 +49,7 @@ TEST(EnemyController, VelocitySetInInitLastsWhileUpdateSetsNone) {
     EXPECT_FLOAT_EQ(controller.velocityZ, -2.0f);
 }
 
-TEST(EnemyController, ArgumentsThatAreNotNumbersCountAsZero) {
+TEST(EnemyController, ArgumentsThatAreNotFiniteNumbersCountAsZero) {
     const struct {
         const char* call;
         float x;
@@ -55,6 +60,11 @@ TEST(EnemyController, ArgumentsThatAreNotNumbersCountAsZero) {
         {"set_enemy_position(5)", 5, 0},
         {"set_enemy_position({}, 2)", 0, 2},
         {"set_enemy_position(1, 2); set_enemy_position(7, 8)", 7, 8},
+        {"set_enemy_position(0/0, 0/0)", 0, 0},
+        {"set_enemy_position(math.huge, -math.huge)", 0, 0},
+        {"set_enemy_position(-(0/0), 4)", 0, 4},
+        {"set_enemy_position(1e300, -1e39)", 0, 0},
+        {"set_enemy_position(3.4e38, 5)", 3.4e38f, 5},
     };
     for (const auto& c : cases) {
         ScriptFolder folder(std::string("function Init_enemy() set_enemy_position(9, 9) end\n"
@@ -154,5 +164,165 @@ TEST(EnemyController, UpdateThatIsNotAFunctionIsReportedEveryFrame) {
     controller.update(0.016f, 0, 0);
     EXPECT_THAT(capture.finish(),
                 MatchesRegex("(Enemy Lua Update Error: lua: error: attempt to call a number value\n){2}"));
+}
+}  // namespace
+
+namespace {
+const char* const kLoadErrorPrefix = "Lua Error loading \\.\\./\\.\\./scripts/enemy_control\\.lua: lua: error: ";
+const std::string kBudgetMessage = "the script ran for more than 3 ms of processor time in one call";
+const std::string kMemoryMessage = "not enough memory";
+// Filling fresh memory takes processor time too, so a hoard within one call meets whichever limit
+// comes first on the machine at hand.
+const std::string kEitherLimit = "(" + kMemoryMessage + "|.*" + kBudgetMessage + ")";
+
+// Loops that never end on their own; the second catches every error it can.
+const char* const kEndlessLoops[] = {"while true do end", "while true do pcall(function() while true do end end) end"};
+// Keeps 64 KiB more in the global `hoard` with every step.
+const char* const kHoardingLoop = "for i = 1, math.huge do hoard[#hoard + 1] = string.rep(' ', 65536) .. i end";
+
+struct RunawayCase {
+    std::string code;
+    std::string message;  // a regular expression
+};
+
+// The endless loops stopped on `line` of the script, and the hoarding loop stopped by either limit.
+std::vector<RunawayCase> runawayCases(int line) {
+    std::vector<RunawayCase> cases;
+    for (const char* loop : kEndlessLoops) {
+        cases.push_back({loop, ".*enemy_control\\.lua:" + std::to_string(line) + ": " + kBudgetMessage});
+    }
+    cases.push_back({kHoardingLoop, kEitherLimit});
+    return cases;
+}
+
+// A top level that never ends, fills the memory or recurses without end stops at its limit, and the
+// state gives back what the run took.
+TEST(EnemyController, RunawayTopLevelIsALoadErrorAndItsMemoryIsGivenBack) {
+    std::vector<RunawayCase> cases = runawayCases(3);
+    cases.push_back({"big = string.rep('x', 1 << 30)", kMemoryMessage});
+    cases.push_back({"local function deeper(n) return deeper(n + 1) + 1 end\ndeeper(1)",
+                     "(" + kEitherLimit + "|.*stack overflow.*)"});
+    cases.push_back({"local function deeper(s) return deeper(s .. 'step') .. s end\ndeeper('')", kEitherLimit});
+    for (const auto& c : cases) {
+        ScriptFolder folder("function Update_enemy() set_enemy_position(1, 1) end\nhoard = {}\n" + c.code);
+        OutputCapture capture(StandardStream::Error);
+        EnemyController controller(0, 0);
+        controller.update(0.016f, 0, 0);
+        EXPECT_THAT(capture.finish(), MatchesRegex(kLoadErrorPrefix + c.message + "\n"))
+            << c.code;
+        EXPECT_FALSE(controller.scriptLoaded);
+        EXPECT_FLOAT_EQ(controller.velocityX, 0.0f);
+        EXPECT_EQ(controller.lua.memoryInUseBytes(), 0u) << c.code;
+    }
+}
+
+TEST(EnemyController, RunawayInitEndsConstructionWithItsLimit) {
+    for (const auto& c : runawayCases(3)) {
+        ScriptFolder folder("hoard = {}\nfunction Init_enemy()\n  " + c.code + "\nend");
+        try {
+            EnemyController controller(3, 0);
+            ADD_FAILURE() << "no error raised by " << c.code;
+        } catch (const LuaError& error) {
+            EXPECT_THAT(error.what(), MatchesRegex("lua: error: " + c.message)) << c.code;
+        }
+    }
+}
+
+// Each update that runs away is one error line; the state stays within its limit and answers the
+// next update that behaves.
+TEST(EnemyController, RunawayUpdateIsReportedAndTheNextUpdateRunsAgain) {
+    for (const auto& c : runawayCases(3)) {
+        ScriptFolder folder("hoard = {}\n"
+                            "function Update_enemy(dt)\n"
+                            "  if dt > 0 then " +
+                            c.code +
+                            " end\n"
+                            "  set_enemy_position(1, 2)\n"
+                            "end");
+        EnemyController controller(0, 0);
+        OutputCapture capture(StandardStream::Error);
+        for (int frame = 0; frame < 3; ++frame) {
+            const LuaBudgetScope frameBudget;  // as the frame loop has it
+            controller.update(0.016f, 0, 0);
+            EXPECT_LE(controller.lua.memoryInUseBytes(), kLuaMemoryLimitBytes);
+        }
+        EXPECT_THAT(capture.finish(),
+                    MatchesRegex("(Enemy Lua Update Error: lua: error: " + c.message + "\n){3}"))
+            << c.code;
+        controller.update(0.0f, 0, 0);
+        EXPECT_FLOAT_EQ(controller.velocityX, 1.0f) << c.code;
+        EXPECT_FLOAT_EQ(controller.velocityZ, 2.0f);
+    }
+}
+
+// A script that keeps a little more every frame, each update well within its time, meets the memory
+// limit: from then on every update is an error line, the state stays within its limit, and an update
+// that keeps nothing more still runs.
+TEST(EnemyController, UpdateThatHoardsFrameByFrameMeetsTheMemoryLimit) {
+    ScriptFolder folder("hoard = {}\n"
+                        "function Update_enemy(dt)\n"
+                        "  if dt > 0 then hoard[#hoard + 1] = string.rep(' ', 32768) .. #hoard end\n"
+                        "  set_enemy_position(1, 2)\n"
+                        "end");
+    EnemyController controller(0, 0);
+    OutputCapture capture(StandardStream::Error);
+    const int framesToTheLimit = static_cast<int>(kLuaMemoryLimitBytes / 32768);
+    for (int frame = 0; frame < framesToTheLimit + 3; ++frame) {
+        const LuaBudgetScope frameBudget;
+        controller.update(0.016f, 0, 0);
+        ASSERT_LE(controller.lua.memoryInUseBytes(), kLuaMemoryLimitBytes);
+    }
+    EXPECT_THAT(capture.finish(),
+                MatchesRegex("(Enemy Lua Update Error: lua: error: not enough memory\n){3,}"));
+    controller.update(0.0f, 0, 0);
+    EXPECT_FLOAT_EQ(controller.velocityX, 1.0f);
+}
+
+// Every update has the whole budget: work that takes most of it passes frame after frame, also when
+// one scope holds them all.
+TEST(EnemyController, EachUpdateHasTheWholeProcessorTimeBudget) {
+    const std::string mostOfABudget = std::to_string(kLuaProcessorMillisecondsPerCall * 2.0 / 3);
+    ScriptFolder folder("function Update_enemy() spend(" + mostOfABudget + "); set_enemy_position(1, 1) end");
+    EnemyController controller(0, 0);
+    setLuaHostFunction(controller.lua.get(), "spend", spendProcessorTime, nullptr);
+    OutputCapture capture(StandardStream::Error);
+    const LuaBudgetScope frames;
+    for (int frame = 0; frame < 5; ++frame) {
+        controller.update(0.016f, 0, 0);
+    }
+    EXPECT_EQ(capture.finish(), "");
+    EXPECT_FLOAT_EQ(controller.velocityX, 1.0f);
+}
+
+// A precompiled chunk of the given script, as luac would write it.
+std::string precompiled(const std::string& script) {
+    LuaState lua;
+    EXPECT_EQ(luaL_loadstring(lua.get(), script.c_str()), LUA_OK);
+    std::string bytes;
+    lua_dump(
+        lua.get(),
+        [](lua_State*, const void* data, size_t size, void* out) {
+            static_cast<std::string*>(out)->append(static_cast<const char*>(data), size);
+            return 0;
+        },
+        &bytes, 0);
+    return bytes;
+}
+
+// Lua does not check precompiled chunks, so a damaged one could crash the game: only text is loaded.
+TEST(EnemyController, PrecompiledScriptIsALoadError) {
+    std::string chunk = precompiled("function Init_enemy() set_enemy_position(1, 1) end");
+    std::string damaged = chunk;
+    damaged[damaged.size() / 2] ^= 0x5a;
+    damaged[damaged.size() / 2 + 1] ^= 0x5a;
+    for (const std::string& script : {chunk, damaged}) {
+        ScriptFolder folder(script);
+        OutputCapture capture(StandardStream::Error);
+        EnemyController controller(0, 0);
+        EXPECT_THAT(capture.finish(),
+                    MatchesRegex(kLoadErrorPrefix +
+                                 std::string(".*attempt to load a binary chunk \\(mode is 't'\\)\n")));
+        EXPECT_FALSE(controller.scriptLoaded);
+    }
 }
 }  // namespace

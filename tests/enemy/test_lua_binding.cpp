@@ -1,8 +1,13 @@
 #include "enemy/lua_binding.h"
 
+#include "enemy/lua_call_error.h"
+#include "enemy/script_folder.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -19,15 +24,16 @@ protected:
     }
     void SetUp() override { openLuaLibraries(lua.get(), {LuaLibrary::Base, LuaLibrary::Math, LuaLibrary::String}); }
 
-    // The text of the LuaError that calling the global raises, or "" when it raises none.
-    std::string errorOfCalling(const char* name) {
-        try {
-            callLuaGlobal(lua.get(), name, {1.0, 2.0});
-        } catch (const LuaError& error) {
-            return error.what();
-        }
-        return "";
+    // The global `name` as text, or "nil".
+    std::string global(const char* name) {
+        lua_getglobal(lua.get(), name);
+        std::string text = luaL_tolstring(lua.get(), -1, nullptr);
+        lua_pop(lua.get(), 2);
+        return text;
     }
+
+    // The text of the LuaError that calling the global with the arguments 1 and 2 raises, or "".
+    std::string errorOfCalling(const char* name) { return ::errorOfCalling(lua.get(), name, {1.0, 2.0}); }
 
     LuaState lua;
 };
@@ -118,5 +124,70 @@ TEST_F(LuaBinding, MissingFileRaisesTheOpenError) {
         EXPECT_THAT(error.what(), StartsWith("lua: error: cannot open no/such/file.lua"));
     }
     EXPECT_EQ(lua_gettop(lua.get()), 0);
+}
+}  // namespace
+
+namespace {
+// A script cannot run a precompiled chunk either, however it comes by one: Lua does not check such
+// chunks. Text still loads as before, with or without an environment of its own.
+TEST_F(LuaBinding, LoadersInsideTheScriptAcceptTextOnly) {
+    ScriptFolder scripts("return 5");
+    const std::filesystem::path folder = scripts.rootPath() / "scripts";
+    run("binary = string.dump(function() return 1 end)");
+    lua_getglobal(lua.get(), "binary");
+    size_t size = 0;
+    const char* bytes = lua_tolstring(lua.get(), -1, &size);
+    std::ofstream(folder / "binary.luac", std::ios::binary).write(bytes, static_cast<std::streamsize>(size));
+    lua_pop(lua.get(), 1);
+    lua_pushstring(lua.get(), folder.string().c_str());
+    lua_setglobal(lua.get(), "folder");
+
+    run("loaded, loadError = load(binary)\n"
+        "loadedAsBinary, binaryModeError = load(binary, 'chunk', 'b')\n"
+        "fromFile, fileError = loadfile(folder .. '/binary.luac', 'bt')\n"
+        "done, doneError = pcall(dofile, folder .. '/binary.luac')\n"
+        "text = load('return print')() == print\n"
+        "withEnvironment = load('return x', 'chunk', 'bt', {x = 3})()\n"
+        "textFile = loadfile(folder .. '/enemy_control.lua')() + dofile(folder .. '/enemy_control.lua')");
+    for (const char* name : {"loaded", "loadedAsBinary", "fromFile", "done"}) {
+        EXPECT_THAT(global(name), testing::AnyOf("nil", "false")) << name;
+    }
+    for (const char* name : {"loadError", "binaryModeError", "fileError", "doneError"}) {
+        EXPECT_THAT(global(name), testing::HasSubstr("attempt to load a binary chunk (mode is 't')")) << name;
+    }
+    EXPECT_EQ(global("text"), "true");
+    EXPECT_EQ(global("withEnvironment"), "3");
+    EXPECT_EQ(global("textFile"), "10");
+}
+
+// No finalizer can be set, so none can run endlessly inside the collector, where no hook stops it.
+TEST_F(LuaBinding, FinalizersAreRefused) {
+    run("endless = {__gc = function() while true do end end}\n"
+        "refused, refusal = pcall(setmetatable, {}, endless)\n"
+        "placeholder = pcall(setmetatable, {}, {__gc = true})\n"
+        "plain = {}\n"
+        "kept = setmetatable(plain, {__index = {answer = 42}}) == plain and plain.answer\n"
+        "later = setmetatable({}, {})\n"
+        "getmetatable(later).__gc = endless.__gc\n"
+        "later = nil");
+    lua_gc(lua.get(), LUA_GCCOLLECT);
+    EXPECT_EQ(global("refused"), "false");
+    EXPECT_THAT(global("refusal"), testing::HasSubstr("finalizers (__gc) are not allowed"));
+    EXPECT_EQ(global("placeholder"), "false");
+    EXPECT_EQ(global("kept"), "42");
+}
+
+// The allocator's count goes back down as memory is collected, so it measures what the state holds.
+TEST_F(LuaBinding, MemoryInUseFollowsWhatTheStateHolds) {
+    const std::size_t fresh = lua.memoryInUseBytes();
+    EXPECT_GT(fresh, 0u);
+    run("hoard = string.rep(' ', 1 << 20)");
+    EXPECT_GT(lua.memoryInUseBytes(), fresh + (1u << 20));
+    run("hoard = nil");
+    lua_gc(lua.get(), LUA_GCCOLLECT);
+    EXPECT_LT(lua.memoryInUseBytes(), fresh + (64u << 10));
+    lua.close();
+    EXPECT_EQ(lua.memoryInUseBytes(), 0u);
+    EXPECT_EQ(lua.get(), nullptr);
 }
 }  // namespace

@@ -136,7 +136,7 @@ TEST_P(InitFrameworkRejection, RaisesTheFirstBrokenRuleAndPrintsItsErrorLine) {
 
     const CapturedCall call = captureCall([&] {
         kstInitFramework(arguments.instance, arguments.surface, arguments.physicalDevice, arguments.device,
-                         arguments.queue, arguments.config);
+                         arguments.queue, 0, arguments.config);
     });
     EXPECT_EQ(call.error, GetParam().message);
     EXPECT_THAT(linesMatching(call.output, literalLogLine("ERROR", GetParam().message, "Kestrel")),
@@ -148,7 +148,7 @@ TEST_P(InitFrameworkRejection, RaisesTheFirstBrokenRuleAndPrintsItsErrorLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BrokenConfigurations, InitFrameworkRejection, ::testing::ValuesIn(kRejectedInits),
-                         [](const ::testing::TestParamInfo<RejectedInit>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<RejectedInit>& testCase) { return testCase.param.name; });
 
 TEST_F(VulkanTest, InitFrameworkBuildsOneFramebufferPerSwapchainImageWithDepth) {
     createRenderTargets();
@@ -313,6 +313,6 @@ INSTANTIATE_TEST_SUITE_P(
         CallbackCase{"NoKnownSeverityPrintsNothing", 0, "VUID-Test", ""},
         CallbackCase{"MissingIdNameIsPrintedEmpty", VK_DEBUG_UTILS_MESSAGE_SEVERITY_INFO_BIT_EXT, nullptr,
                      "\nINFO:    messageIdNumber[-1234], messageIdName[], message[Something happened.]\n"}),
-    [](const ::testing::TestParamInfo<CallbackCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<CallbackCase>& testCase) { return testCase.param.name; });
 
 }  // namespace

@@ -75,13 +75,21 @@ INSTANTIATE_TEST_SUITE_P(
         SelectionCase{"ImageRuleTakesTheLargerDeviceLocalHeap",
                       {{kDeviceLocal, 256 * kMiB}, {kDeviceLocal | kHostCoherent, 8192 * kMiB}}, 0b11, kDeviceLocal,
                       1u}),
-    [](const ::testing::TestParamInfo<SelectionCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<SelectionCase>& testCase) { return testCase.param.name; });
 
 TEST(FullMipLevelCount, RunsDownToOneByOne) {
     EXPECT_EQ(kstFullMipLevelCount(512, 256), 10u);
     EXPECT_EQ(kstFullMipLevelCount(300, 200), 9u);
     EXPECT_EQ(kstFullMipLevelCount(1, 1), 1u);
     EXPECT_EQ(kstFullMipLevelCount(200, 300), 9u);
+}
+
+// Only level 0 of an attachment is rendered to; an image that is sampled or copied keeps its chain.
+TEST(MipLevelCountFor, AnAttachmentThatIsNeverReadAsATextureHasOneLevel) {
+    EXPECT_EQ(kstMipLevelCountFor(1024, 600, VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT), 1u);
+    EXPECT_EQ(kstMipLevelCountFor(1024, 600, VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT),
+              11u);
+    EXPECT_EQ(kstMipLevelCountFor(1024, 600, VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT), 11u);
 }
 
 const std::string kNotInitialized = "Framework not initialized. Ensure to invoke kstInitFramework beforehand!";
@@ -270,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
                        kstDestroyHostCoherentBufferAndItsBackingMemory(buffer);
                    },
                    kTornDown}),
-    [](const ::testing::TestParamInfo<MisuseCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<MisuseCase>& testCase) { return testCase.param.name; });
 
 TEST_F(InitialisedFramework, AllocatedMemoryHasTheLargerSizeAndIsLeftToTheCaller) {
     const vk::UniqueBuffer buffer =

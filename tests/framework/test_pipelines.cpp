@@ -6,6 +6,8 @@
 #include "support/text_files.h"
 #include "vulkan_test_fixture.h"
 
+#include "core/window_callback_errors.h"
+
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 #include <gmock/gmock.h>
@@ -69,10 +71,10 @@ protected:
 
     // A pipeline that draws without vertex buffers or descriptor sets.
     KstGraphicsPipelineConfig triangleConfig() const {
-        KstGraphicsPipelineConfig config;
-        config.vertexShaderPath = vertexPath.c_str();
-        config.fragmentShaderPath = fragmentPath.c_str();
-        return config;
+        KstGraphicsPipelineConfig pipelineConfig;
+        pipelineConfig.vertexShaderPath = vertexPath.c_str();
+        pipelineConfig.fragmentShaderPath = fragmentPath.c_str();
+        return pipelineConfig;
     }
 
     // One whole frame; with a pipeline it draws a triangle through the handle the test holds.
@@ -165,14 +167,14 @@ TEST_F(Pipelines, PipelineFromFilesLoadsBothFilesAndDraws) {
 // The descriptor set must match the layout built from descriptorLayout, or validation rejects the bind.
 TEST_F(Pipelines, DescriptorSetIsBoundWithTheLayoutBuiltFromTheConfiguration) {
     startFramework();
-    KstGraphicsPipelineConfig config;
-    config.vertexShaderPath = vertexPath.c_str();
+    KstGraphicsPipelineConfig pipelineConfig;
+    pipelineConfig.vertexShaderPath = vertexPath.c_str();
     const std::string tintedPath = kDataDir + "tinted.frag";
-    config.fragmentShaderPath = tintedPath.c_str();
+    pipelineConfig.fragmentShaderPath = tintedPath.c_str();
     const VkDescriptorSetLayoutBinding tint = {0, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 1, VK_SHADER_STAGE_FRAGMENT_BIT,
                                                nullptr};
-    config.descriptorLayout = {tint};
-    const VkPipeline pipeline = kstCreateGraphicsPipeline(config);
+    pipelineConfig.descriptorLayout = {tint};
+    const VkPipeline pipeline = kstCreateGraphicsPipeline(pipelineConfig);
 
     const vk::DescriptorSetLayoutBinding binding(0, vk::DescriptorType::eUniformBuffer, 1,
                                                  vk::ShaderStageFlagBits::eFragment);
@@ -291,11 +293,11 @@ TEST_P(PipelineRasterisation, CentrePixelShowsTheFixedFunctionState) {
     const RasterCase& raster = GetParam();
     startFramework();
     fragmentPath = kDataDir + raster.fragmentShader;
-    KstGraphicsPipelineConfig config = triangleConfig();
-    config.polygonDrawMode = raster.polygonMode;
-    config.triangleCullingMode = raster.cullMode;
-    config.enableAlphaBlending = raster.alphaBlending;
-    const VkPipeline pipeline = kstCreateGraphicsPipeline(config);
+    KstGraphicsPipelineConfig pipelineConfig = triangleConfig();
+    pipelineConfig.polygonDrawMode = raster.polygonMode;
+    pipelineConfig.triangleCullingMode = raster.cullMode;
+    pipelineConfig.enableAlphaBlending = raster.alphaBlending;
+    const VkPipeline pipeline = kstCreateGraphicsPipeline(pipelineConfig);
 
     kstWaitForNextSwapchainImage();
     kstStartRecordingCommands();
@@ -323,7 +325,7 @@ INSTANTIATE_TEST_SUITE_P(
                    VK_POLYGON_MODE_FILL, VK_CULL_MODE_FRONT_BIT, false, kOpaqueRed},
         RasterCase{"WireframeLeavesTheInteriorCleared", "half_transparent_red.frag", VK_POLYGON_MODE_LINE,
                    VK_CULL_MODE_NONE, false, kCleared}),
-    [](const testing::TestParamInfo<RasterCase>& info) { return std::string(info.param.description); });
+    [](const testing::TestParamInfo<RasterCase>& testCase) { return std::string(testCase.param.description); });
 
 class PipelineDepthTest : public Pipelines, public testing::WithParamInterface<bool> {};
 
@@ -352,8 +354,8 @@ TEST_P(PipelineDepthTest, RunsExactlyWhenTheRenderPassHasDepth) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutDepth, PipelineDepthTest, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) {
-                             return std::string(info.param ? "DepthAttachment" : "NoDepthAttachment");
+                         [](const testing::TestParamInfo<bool>& testCase) {
+                             return std::string(testCase.param ? "DepthAttachment" : "NoDepthAttachment");
                          });
 
 // The default pipeline is built at initialisation but never reloaded.
@@ -396,10 +398,10 @@ TEST_F(Pipelines, PipelineFromMemoryReloadsFromItsOwnCopyOfTheSources) {
         std::string vertexSource = "#version 450\nvoid main() { gl_Position = vec4(0.0, 0.0, 0.5, 1.0); }\n";
         std::string fragmentSource =
             "#version 450\nlayout(location = 0) out vec4 color;\nvoid main() { color = vec4(1.0); }\n";
-        KstGraphicsPipelineConfig config;
-        config.vertexShaderPath = vertexSource.c_str();
-        config.fragmentShaderPath = fragmentSource.c_str();
-        pipeline = kstCreateGraphicsPipeline(config, true);
+        KstGraphicsPipelineConfig pipelineConfig;
+        pipelineConfig.vertexShaderPath = vertexSource.c_str();
+        pipelineConfig.fragmentShaderPath = fragmentSource.c_str();
+        pipeline = kstCreateGraphicsPipeline(pipelineConfig, true);
         vertexSource.assign(vertexSource.size(), '#');
         fragmentSource.assign(fragmentSource.size(), '#');
     }
@@ -447,6 +449,100 @@ TEST_F(Pipelines, HotReloadKeepsThePipelineWhileTheShaderIsBrokenAndReplacesItOn
 
     device.waitIdle();
     kstDestroyGraphicsPipeline(pipeline);
+}
+
+// A shader that compiles but reads a descriptor its layout lacks would crash a driver, so it is refused alike.
+TEST_F(Pipelines, ShaderReadingABindingTheLayoutLacksIsReportedThenRaisedAtCreation) {
+    startFramework();
+    fragmentPath = kDataDir + "reads_undeclared_binding.frag";
+    const CapturedCall call = captureCall([this] { kstCreateGraphicsPipeline(triangleConfig()); });
+    EXPECT_EQ(call.error, kCreationFailure);
+    EXPECT_THAT(call.output, HasSubstr("\nERROR:   Shader does not fit its pipeline's descriptor layout[" +
+                                         fragmentPath + "] of kind[GLSLANG_STAGE_FRAGMENT]\n         Mismatch[set 0, "
+                                         "binding 7: the shader reads a UniformBuffer the descriptor layout does not "
+                                         "declare]"));
+    EXPECT_EQ(kstGetPipelineLayoutCount(), 1u) << "only the default pipeline's layouts";
+}
+
+TEST_F(Pipelines, HotReloadKeepsThePipelineWhenItsShaderNoLongerFitsTheLayout) {
+    startFramework();
+    copyShadersToScratchFolder("fullscreen_triangle.vert", "solid_green.frag");
+    const VkPipeline pipeline = kstCreateGraphicsPipeline(triangleConfig());
+    renderFrame(pipeline);
+
+    replaceFragmentShader("reads_undeclared_binding.frag");
+    {
+        OutputCapture capture;
+        kstHotReloadPipelines();
+        const std::string output = capture.finish();
+        EXPECT_THAT(output, HasSubstr("Mismatch[set 0, binding 7:"));
+        EXPECT_THAT(output, Not(HasSubstr("messageIdNumber[")));
+    }
+    EXPECT_EQ(kstResolvePipelineHandle(pipeline), pipeline);
+    EXPECT_THAT(kstGetDeferredPipelines(), IsEmpty());
+    OutputCapture frameCapture;
+    renderFrame(pipeline);
+    EXPECT_THAT(frameCapture.finish(), Not(HasSubstr("messageIdNumber[")));
+
+    device.waitIdle();
+    kstDestroyGraphicsPipeline(pipeline);
+}
+
+// Every reload replaces the pipeline; the replaced one's descriptor set and pipeline layouts go with it.
+TEST_F(Pipelines, TwentyHotReloadsDoNotGrowTheLayoutTable) {
+    startFramework();
+    const VkPipeline first = kstCreateGraphicsPipeline(triangleConfig());
+    const VkPipeline second = kstCreateGraphicsPipeline(triangleConfig());
+    renderFrame(first);
+    const std::size_t layoutsBefore = kstGetPipelineLayoutCount();
+    for (int reload = 0; reload < 20; ++reload) {
+        {
+            const OutputCapture quiet;
+            kstHotReloadPipelines();
+        }
+        renderFrame(first);
+        renderFrame(second);
+    }
+    // The versions of the last reload may still wait for their frames; nothing older may be left.
+    EXPECT_LE(kstGetPipelineLayoutCount(), layoutsBefore + 2 * 2);
+    renderFrame(first);
+    renderFrame(first);
+    renderFrame(first);
+    EXPECT_EQ(kstGetPipelineLayoutCount(), layoutsBefore);
+    EXPECT_NE(kstGetLayoutForPipeline(first), VK_NULL_HANDLE);
+
+    device.waitIdle();
+    kstDestroyGraphicsPipeline(first);
+    kstDestroyGraphicsPipeline(second);
+    EXPECT_EQ(kstGetPipelineLayoutCount(), layoutsBefore - 2);
+}
+
+// Pipelines of the same files share one compile; a reload reads the files again and keeps only what they hold now.
+TEST_F(Pipelines, ShadersSharedByPipelinesAreCompiledOnceAndAReloadKeepsOnlyTheirCurrentText) {
+    startFramework();
+    const std::size_t builtIn = kstGetCompiledShaderSourceCount();
+    copyShadersToScratchFolder("fullscreen_triangle.vert", "solid_green.frag");
+    const VkPipeline first = kstCreateGraphicsPipeline(triangleConfig());
+    const VkPipeline second = kstCreateGraphicsPipeline(triangleConfig());
+    EXPECT_EQ(kstGetCompiledShaderSourceCount(), builtIn + 2);
+
+    replaceFragmentShader("half_transparent_red.frag");
+    {
+        const OutputCapture quiet;
+        kstHotReloadPipelines();
+    }
+    EXPECT_EQ(kstGetCompiledShaderSourceCount(), 2u) << "one vertex and one fragment source, both read afresh";
+    renderFrame(first);
+    kstWaitForNextSwapchainImage();
+    kstStartRecordingCommands();
+    kstCmdBindPipeline(kstGetCurrentCommandBuffer(), VK_PIPELINE_BIND_POINT_GRAPHICS, second);
+    vkCmdDraw(kstGetCurrentCommandBuffer(), 3, 1, 0, 0);
+    const std::array<std::uint8_t, 4> pixel = presentAndReadCentrePixel();
+    EXPECT_GT(pixel[2], pixel[1]) << "the second pipeline draws with the edited, red shader";
+
+    device.waitIdle();
+    kstDestroyGraphicsPipeline(first);
+    kstDestroyGraphicsPipeline(second);
 }
 
 // With one frame in flight, the third frame start after a reload is the first at which nothing uses the old one.
@@ -566,6 +662,31 @@ TEST_F(Pipelines, HotReloadKeyReloadsOnlyOnAnUnmodifiedReleaseAndForwardsEveryEv
         EXPECT_THAT(eventsSeenByTheGame,
                     ElementsAre(KeyEvent{window, event.key, 71, event.action, event.modifierBits}));
     }
+}
+
+// GLFW forbids its shutdown from inside a callback and exceptions through its frames: a reload that fails
+// in the key callback leaves GLFW up and the callback returns; the same error is raised after polling.
+TEST_F(Pipelines, AReloadErrorInTheKeyCallbackIsRaisedOnlyAfterPollingReturns) {
+    startFramework();
+    copyShadersToScratchFolder("fullscreen_triangle.vert", "solid_green.frag");
+    const VkPipeline pipeline = kstCreateGraphicsPipeline(triangleConfig());
+    kstEnablePipelineHotReloading(window, GLFW_KEY_F5, 0);
+    std::filesystem::remove(vertexPath);
+    {
+        const OutputCapture quiet;
+        installedKeyCallback(window)(window, GLFW_KEY_F5, 71, GLFW_RELEASE, 0);
+    }
+    EXPECT_EQ(glfwGetWindowAttrib(window, GLFW_VISIBLE), GLFW_TRUE) << "GLFW was shut down inside the callback";
+    EXPECT_FALSE(insideWindowCallback());
+    kstDestroyGraphicsPipeline(pipeline);
+    try {
+        raiseWindowCallbackError();
+        FAIL() << "the kept error was not raised";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(error.what(), "Unable to load file[" + vertexPath + "].");
+    }
+    // Raised once: the next polling has nothing to raise.
+    EXPECT_NO_THROW(raiseWindowCallbackError());
 }
 
 // A real F5 press and release through the X server reaches the reload during ordinary event polling.

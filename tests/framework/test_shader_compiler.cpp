@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Without a version line the default, version 100, is an ES version, which Vulkan compute rejects.
         FailingShader{"NoVersionLineMeansVersion100", "void main() {}\n", GLSLANG_STAGE_COMPUTE,
                       "ERROR:   Failed to preprocess shader[", "GLSLANG_STAGE_COMPUTE", "require es profile"}),
-    [](const testing::TestParamInfo<FailingShader>& info) { return std::string(info.param.description); });
+    [](const testing::TestParamInfo<FailingShader>& testCase) { return std::string(testCase.param.description); });
 
 TEST(GlslangStageName, NamesEveryStageInGlslangOrderAndNumbersTheRest) {
     const std::vector<std::pair<int, std::string>> cases = {

@@ -67,7 +67,7 @@ void VulkanTest::createRenderTargets(const RenderTargetOptions& options) {
                                  : reinterpret_cast<VkSwapchainKHR>(std::uintptr_t{0x5ca1ab1e});
 }
 
-bool VulkanTest::initFramework() { return kstInitFramework(instance, surface, physicalDevice, device, queue, config); }
+bool VulkanTest::initFramework() { return kstInitFramework(instance, surface, physicalDevice, device, queue, 0, config); }
 
 void VulkanTest::releaseImage(VkImage image) {
     if (image == VK_NULL_HANDLE) {

@@ -1,8 +1,10 @@
 // The tackler script's contract, with the game's own script in real Lua states and the real world.
-// The runner's top speed is 750 * dt units per second, so each case runs at several frame rates.
+// The chase has to be equally fair at every frame rate a machine gives, from a CPU renderer's 5 frames per
+// second to a fast display's 240, so each case runs at all of them.
 #include "enemy/enemy_controller.h"
 #include "field_fixture.h"
 #include "game/frame_loop.h"
+#include "game/player_control.h"
 #include "support/output_capture.h"
 
 #include <gtest/gtest.h>
@@ -12,13 +14,13 @@
 #include <vector>
 
 namespace {
-constexpr float kFrameRates[] = {30.0f, 60.0f, 144.0f, 240.0f};
+constexpr float kFrameRates[] = {5.0f, 10.0f, 30.0f, 60.0f, 144.0f, 240.0f};
 
 // A runner who steers for the sideline away from the front row, sidesteps the tacklers ahead,
 // heads for the middle of the end zone at the end and spends a truck when one closes in.
 class DodgingRunner {
 public:
-    explicit DodgingRunner(float deltaSeconds) : deltaSeconds(deltaSeconds) {
+    explicit DodgingRunner(float stepSeconds) : deltaSeconds(stepSeconds) {
         float frontRowX = 0.0f;
         for (std::size_t i = 0; i < 8; ++i) {
             frontRowX += gameObjects[kFirstTacklerIndex + i]->position.x / 8.0f;
@@ -47,8 +49,8 @@ public:
         keys.forward = true;
         keys.left = steer < -0.1f;
         keys.right = steer > 0.1f;
-        // A tenth of a second or so before contact, at whatever speed the frame rate gives.
-        const float reach = std::max(1.5f, 120.0f * deltaSeconds);
+        // Before contact, even when runner and tackler close in on each other for a whole long frame.
+        const float reach = std::max(1.5f, 2.5f * kRunnerTopSpeed * deltaSeconds);
         keys.truck = nearest < reach && truckMoves > 0 && burstTimer <= 0.0f && !truckPressed;
         truckPressed = keys.truck;
         return keys;
@@ -138,7 +140,7 @@ TEST_F(TacklerScript, RunnerWhoDodgesAndSpendsTrucksScoresAtEveryFrameRate) {
 
 // Dodging alone sometimes works and sometimes does not, at every frame rate alike.
 TEST_F(TacklerScript, DodgingWithoutTrucksIsAFairChanceAtEveryFrameRate) {
-    for (float rate : {30.0f, 60.0f, 144.0f}) {
+    for (float rate : kFrameRates) {
         int touchdowns = 0;
         constexpr std::uint32_t kRuns = 8;
         for (std::uint32_t seed = 1; seed <= kRuns; ++seed) {
@@ -149,8 +151,8 @@ TEST_F(TacklerScript, DodgingWithoutTrucksIsAFairChanceAtEveryFrameRate) {
     }
 }
 
-// Chase speed is a share of the runner's top speed, 750 * dt, with dt clamped to 1/240 .. 1/30.
-TEST(TacklerScriptSpeed, ChaseSpeedFollowsTheRunnersTopSpeedWithinTheDisplayRates) {
+// Chase speed is a share of the runner's top speed, which is the same at every frame rate.
+TEST(TacklerScriptSpeed, ChaseSpeedIsTheSameAtEveryFrameRate) {
     const auto chaseSpeed = [](float deltaSeconds) {
         EnemyController controller(0.0f, -10.0f);
         for (int frame = 0; frame < 400; ++frame) {
@@ -159,16 +161,16 @@ TEST(TacklerScriptSpeed, ChaseSpeedFollowsTheRunnersTopSpeedWithinTheDisplayRate
         return std::hypot(controller.velocityX, controller.velocityZ);
     };
     OutputCapture capture;
-    const float at30 = chaseSpeed(1.0f / 30.0f);
-    const float at144 = chaseSpeed(1.0f / 144.0f);
-    const float at240 = chaseSpeed(1.0f / 240.0f);
-    const float at1000 = chaseSpeed(1.0f / 1000.0f);
-    const float at5 = chaseSpeed(1.0f / 5.0f);
+    const float at60 = chaseSpeed(1.0f / 60.0f);
+    std::vector<float> speeds;
+    for (float rate : kFrameRates) {
+        speeds.push_back(chaseSpeed(1.0f / rate));
+    }
     capture.finish();
-    ASSERT_GT(at30, 0.0f);
-    EXPECT_NEAR(at144 / (750.0f / 144.0f), at30 / (750.0f / 30.0f), 1e-3f);
-    EXPECT_NEAR(at1000, at240, 1e-3f);
-    EXPECT_NEAR(at5, at30, 1e-3f);
-    EXPECT_LT(at30, 750.0f / 30.0f);
+    ASSERT_GT(at60, 0.0f);
+    for (std::size_t r = 0; r < speeds.size(); ++r) {
+        EXPECT_NEAR(speeds[r], at60, 1e-3f) << kFrameRates[r] << " fps";
+    }
+    EXPECT_LT(at60, kRunnerTopSpeed);
 }
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "field_fixture.h"
 #include "game/frame_loop.h"
+#include "game/player_control.h"
 #include "support/log_lines.h"
 #include "support/output_capture.h"
 
@@ -27,17 +28,32 @@ std::string collideBothWays(GameObject& a, GameObject& b) {
     return capture.finish();
 }
 
-TEST_F(GameRules, RunnerInTheEndzoneScoresATouchdownInEitherOrder) {
-    EXPECT_THAT(collideBothWays(player(), endzone()),
-                MatchesRegex("(" + literalLogLine("LOG", "You Reached the Endzone!", "Main") + "\n){2}"));
-    EXPECT_TRUE(touchdownReached);
-    EXPECT_FALSE(playerTackled);
+// Each order on its own scores, and the line is written for the first report only.
+TEST_F(GameRules, RunnerInTheEndzoneScoresATouchdownOnceInEitherOrder) {
+    for (bool runnerFirst : {true, false}) {
+        resetGameState();
+        OutputCapture capture;
+        for (int report = 0; report < 3; ++report) {
+            runnerFirst ? handleCollision(&player(), &endzone()) : handleCollision(&endzone(), &player());
+        }
+        EXPECT_THAT(capture.finish(), MatchesRegex(literalLogLine("LOG", "You Reached the Endzone!", "Main") + "\n"));
+        EXPECT_TRUE(touchdownReached);
+        EXPECT_FALSE(playerTackled);
+        EXPECT_EQ(firstOutcome, Outcome::Touchdown);
+    }
 }
 
-TEST_F(GameRules, TacklerTouchingTheRunnerEndsTheRunInEitherOrder) {
-    EXPECT_THAT(collideBothWays(tackler(7), player()),
-                MatchesRegex("(" + literalLogLine("LOG", "GAME OVER", "Main") + "\n){2}"));
-    EXPECT_TRUE(playerTackled);
+TEST_F(GameRules, TacklerTouchingTheRunnerEndsTheRunOnceInEitherOrder) {
+    for (bool runnerFirst : {true, false}) {
+        resetGameState();
+        OutputCapture capture;
+        for (int report = 0; report < 3; ++report) {
+            runnerFirst ? handleCollision(&player(), &tackler(7)) : handleCollision(&tackler(7), &player());
+        }
+        EXPECT_THAT(capture.finish(), MatchesRegex(literalLogLine("LOG", "GAME OVER", "Main") + "\n"));
+        EXPECT_TRUE(playerTackled);
+        EXPECT_EQ(firstOutcome, Outcome::Tackle);
+    }
 }
 
 TEST_F(GameRules, BurstMakesThePlayerImmune) {
@@ -49,11 +65,29 @@ TEST_F(GameRules, BurstMakesThePlayerImmune) {
     EXPECT_TRUE(playerTackled);
 }
 
-TEST_F(GameRules, TouchdownAfterATackleStillCounts) {
-    collideBothWays(player(), tackler(0));
-    collideBothWays(endzone(), player());
-    EXPECT_TRUE(playerTackled);
-    EXPECT_TRUE(touchdownReached);
+// Both outcomes are written, once each, but the banner belongs to the one that came first.
+TEST_F(GameRules, SecondOutcomeIsWrittenOnceAndTheFirstOneKeepsTheBanner) {
+    const struct {
+        bool tackleFirst;
+        Outcome first;
+    } cases[] = {{true, Outcome::Tackle}, {false, Outcome::Touchdown}};
+    for (const auto& c : cases) {
+        resetGameState();
+        std::string output;
+        for (int frame = 0; frame < 3; ++frame) {
+            output += c.tackleFirst ? collideBothWays(player(), tackler(0)) : collideBothWays(endzone(), player());
+        }
+        for (int frame = 0; frame < 3; ++frame) {
+            output += c.tackleFirst ? collideBothWays(endzone(), player()) : collideBothWays(player(), tackler(0));
+        }
+        EXPECT_TRUE(playerTackled);
+        EXPECT_TRUE(touchdownReached);
+        EXPECT_EQ(firstOutcome, c.first);
+        EXPECT_EQ(countMatches(output, "GAME OVER"), 1);
+        EXPECT_EQ(countMatches(output, "You Reached the Endzone!"), 1);
+        EXPECT_LT(output.find(c.tackleFirst ? "GAME OVER" : "You Reached"),
+                  output.find(c.tackleFirst ? "You Reached" : "GAME OVER"));
+    }
 }
 
 TEST_F(GameRules, EachPowerUpGrantsOneTruckMoveAndLeavesTheWorld) {
@@ -99,6 +133,26 @@ TEST_F(GameRules, RunnerThroughAPowerUpPicksItUpOnceAcrossFrames) {
     EXPECT_EQ(bodiesInWorld(), 47);
 }
 
+// At a walk the runner may end a sub-step a hair short of a power-up; he must still go on into it and pick
+// it up rather than lean on it where no contact counts.
+TEST_F(GameRules, RunnerWalkingIntoAPowerUpPicksItUpFromAnyDistance) {
+    int missed = 0;
+    for (int offset = 0; offset < 21; ++offset) {
+        TearDown();
+        buildField();
+        const glm::vec3 target = powerUp(2).position;
+        moveBody(player(), target.x, 0.2f, target.z + 2.0f + 0.01f * static_cast<float>(offset));
+        OutputCapture capture;
+        for (int frame = 0; frame < 60 && collectedPowerUps.empty(); ++frame) {
+            player().rigidBody->setLinearVelocity(btVector3(0, 0, -kRunnerTopSpeed));
+            advancePhysics(1.0f / 60.0f);
+        }
+        capture.finish();
+        missed += collectedPowerUps.empty();
+    }
+    EXPECT_EQ(missed, 0);
+}
+
 TEST_F(GameRules, TacklerRunningThroughAPowerUpLeavesItInPlace) {
     const glm::vec3 target = powerUp(0).position;
     moveBody(tackler(3), target.x + 0.3f, target.y, target.z);
@@ -111,18 +165,62 @@ TEST_F(GameRules, TacklerRunningThroughAPowerUpLeavesItInPlace) {
     EXPECT_EQ(powerUp(0).position, target);
 }
 
-TEST_F(GameRules, EndzoneLetsTheRunnerInAndKeepsReportingTheTouchdown) {
+// The contact lasts and is reported many times a frame; the touchdown is written on its first frame only.
+TEST_F(GameRules, EndzoneLetsTheRunnerInAndWritesTheTouchdownOnce) {
     moveBody(player(), 0.0f, 0.2f, -105.0f);
     player().rigidBody->setLinearVelocity(btVector3(0, 0, -3));
-    advancePhysics(1.0f / 60.0f);
     OutputCapture capture;
-    for (int frame = 0; frame < 10; ++frame) {
+    for (int frame = 0; frame < 11; ++frame) {
         advancePhysics(1.0f / 60.0f);
     }
     const std::string output = capture.finish();
-    EXPECT_GE(countMatches(output, "You Reached the Endzone!"), 20);
+    EXPECT_EQ(countMatches(output, "You Reached the Endzone!"), 1);
     EXPECT_LT(player().position.z, -105.3f);
     EXPECT_TRUE(touchdownReached);
+}
+
+// A frame runs one physics sub-step per 1/60 s (shorter ones for a fast runner), and contacts count
+// after every sub-step: at any time step and any speed the runner reaches, he cannot get past a tackler
+// or a power-up, nor into and out of the end zone, without the contact counting.
+TEST_F(GameRules, FastRunnerCannotPassThroughAnythingInOneFrame) {
+    enum class Target { Tackler, PowerUp, Endzone };
+    const auto decided = [](Target target) {
+        return target == Target::Tackler ? playerTackled
+               : target == Target::PowerUp ? !collectedPowerUps.empty()
+                                           : touchdownReached;
+    };
+    for (float speed : {12.5f, 82.5f, 400.0f}) {
+        for (float delta : {1.0f / 240.0f, 1.0f / 60.0f, 1.0f / 5.0f, 1.0f / 2.0f}) {
+            for (Target target : {Target::Tackler, Target::PowerUp, Target::Endzone}) {
+                TearDown();
+                buildField();
+                // Only the one thing to meet stays in the runner's lane: the front row and the first
+                // power-up step far aside unless they are it.
+                glm::vec3 start(20.0f, 0.2f, -90.0f);
+                for (std::size_t i = 0; i < 8; ++i) {
+                    if (target != Target::Tackler || i != 3) {
+                        moveBody(tackler(i), 40.0f + 2.0f * static_cast<float>(i), -1.0f, -10.0f);
+                    }
+                }
+                if (target != Target::PowerUp) {
+                    moveBody(powerUp(0), 60.0f, -1.0f, -10.0f);
+                }
+                if (target != Target::Endzone) {
+                    const glm::vec3 aim = target == Target::Tackler ? tackler(3).position : powerUp(0).position;
+                    start = glm::vec3(aim.x, 0.2f, aim.z + 3.0f);
+                }
+                moveBody(player(), start.x, start.y, start.z);
+                OutputCapture capture;
+                for (float seconds = 0.0f; seconds < 40.0f / speed && !decided(target); seconds += delta) {
+                    player().rigidBody->setLinearVelocity(btVector3(0, 0, -speed));
+                    advancePhysics(delta);
+                }
+                capture.finish();
+                EXPECT_TRUE(decided(target)) << "target " << static_cast<int>(target) << " passed at " << speed
+                                             << " units/s, time step " << delta;
+            }
+        }
+    }
 }
 
 TEST_F(GameRules, RunnerStandingOnTheGroundTriggersNothing) {

@@ -1,7 +1,9 @@
 #include "game/game_world.h"
 
+#include "enemy/script_folder.h"
 #include "field_fixture.h"
 #include "game/frame_loop.h"
+#include "game/player_control.h"
 #include "support/log_lines.h"
 #include "support/output_capture.h"
 
@@ -9,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <optional>
 #include <random>
 #include <regex>
 #include <sstream>
@@ -111,6 +115,29 @@ TEST_F(GameWorld, PowerUpsHangAtFixedDepthsOnWholeNumbersAcrossTheMiddle) {
     }
 }
 
+std::vector<glm::vec3> placedPositions() {
+    std::vector<glm::vec3> positions;
+    for (std::size_t index = kFirstTacklerIndex; index < kFirstPowerUpIndex + kPowerUpCount; ++index) {
+        positions.push_back(gameObjects[index]->position);
+    }
+    return positions;
+}
+
+// One number stands for both generators: the same number places tacklers and power-ups alike, another
+// number elsewhere.
+TEST_F(GameWorld, SeedFromOneNumberPlacesTacklersAndPowerUpsTheSameEveryTime) {
+    const auto placedFrom = [this](std::uint32_t seed) {
+        TearDown();
+        buildField(placementSeedsFrom(seed));
+        return placedPositions();
+    };
+    const std::vector<glm::vec3> first = placedFrom(31);
+    EXPECT_EQ(placedFrom(31), first);
+    EXPECT_NE(placedFrom(32), first);
+    const PlacementSeeds seeds = placementSeedsFrom(31);
+    EXPECT_NE(seeds.tacklers, seeds.powerUps);
+}
+
 TEST_F(GameWorld, TransformSyncMovesTheEndzoneToItsBody) {
     EXPECT_EQ(endzone().position, glm::vec3(0.0f));
     advancePhysics(1.0f / 60.0f);
@@ -129,5 +156,158 @@ TEST_F(GameWorld, RunnerStaysUprightWhateverHitsIt) {
     EXPECT_TRUE(playerTackled) << "the tackler did not reach the runner";
     const glm::quat rotation = player().rotation;
     EXPECT_NEAR(std::abs(rotation.w), 1.0f, 1e-5f);
+}
+
+int countLines(const std::string& text, const std::string& pattern) {
+    const std::regex expression(pattern, std::regex::multiline);
+    return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), expression), std::sregex_iterator()));
+}
+
+class NewPlay : public FieldTest {
+protected:
+    // A play that ended in a tackle after a pickup and a burst.
+    void playUntilTackled() {
+        truckMoves = 1;
+        PlayerKeys keys;
+        keys.truck = true;
+        applyPlayerControl(1.0f / 60.0f, keys);
+        burstTimer = 0.0f;
+        moveBody(tackler(0), player().position.x, -0.9f, -0.2f);
+        collectedPowerUps.insert(powerUp(1).id);
+        physicsWorld->removeBody(powerUp(1).rigidBody);
+        for (int frame = 0; frame < 5; ++frame) {
+            advancePhysics(1.0f / 60.0f);
+        }
+    }
+};
+
+TEST_F(NewPlay, PutsTheRunnerBackAtTheStartAtRestAndClearsThePlay) {
+    OutputCapture capture;
+    playUntilTackled();
+    ASSERT_TRUE(playerTackled);
+    player().rigidBody->setLinearVelocity(btVector3(4, 1, -6));
+    gamePaused = true;
+    newPlayRequested = true;
+    startNewPlay(enemyControllers);
+    const std::string output = capture.finish();
+
+    EXPECT_EQ(countLines(output, "^" + literalLogLine("LOG", "New play", "Main") + "$"), 1);
+    EXPECT_EQ(countLines(output, "^LOG:     Creating enemy at position: "), 40);
+    EXPECT_EQ(countLines(output, "^cwd: "), 40);
+    EXPECT_LT(output.find("New play"), output.find("Creating enemy"));
+    EXPECT_FALSE(playerTackled || touchdownReached || gamePaused || newPlayRequested);
+    EXPECT_EQ(firstOutcome, Outcome::None);
+    EXPECT_EQ(truckMoves, 0);
+    EXPECT_EQ(burstTimer, 0.0f);
+    EXPECT_TRUE(collectedPowerUps.empty());
+    EXPECT_EQ(bodiesInWorld(), 48);
+    btTransform transform;
+    player().rigidBody->getMotionState()->getWorldTransform(transform);
+    EXPECT_EQ(transform.getOrigin(), btVector3(0, 0, 0));
+    EXPECT_EQ(player().rigidBody->getLinearVelocity(), btVector3(0, 0, 0));
+    // The contact of the tackle is gone with the old play, even in a frame too short for a sub-step.
+    OutputCapture shortFrameCapture;
+    advancePhysics(1.0f / 240.0f);
+    EXPECT_EQ(shortFrameCapture.finish(), "");
+    EXPECT_FALSE(playerTackled);
+}
+
+// The generators go on from where the first play left them, so a run from the same seeds places every
+// play alike, and each play differently from the one before.
+TEST_F(NewPlay, PlacesTacklersAndPowerUpsAfreshFromTheGeneratorsThatGoOn) {
+    std::mt19937 tacklerGenerator(kFixedSeeds.tacklers);
+    std::mt19937 powerUpGenerator(kFixedSeeds.powerUps);
+    std::uniform_int_distribution<int> jitter(-3, 3);
+    std::uniform_int_distribution<int> across(-5, 5);
+    // The fixed sequence is the game's own generator: it is replayed from the start up to where the play began.
+    const auto expectPlacement = [&](const char* play, int drawsBefore) {
+        resetPseudoRandom();
+        for (int draw = 0; draw < drawsBefore; ++draw) {
+            nextPseudoRandom();
+        }
+        for (int b = 0; b < 40; b += 8) {
+            int gap = 0;
+            for (int a = 0; a < 8; ++a) {
+                if (nextPseudoRandom() % 4 + 1 == a) {
+                    gap = 2;
+                }
+                const auto i = static_cast<std::size_t>(a + b);
+                EXPECT_FLOAT_EQ(tackler(i).position.x, static_cast<float>(jitter(tacklerGenerator) + 2 * a + gap - 10))
+                    << play << " play, tackler " << i;
+                EXPECT_FLOAT_EQ(tackler(i).position.z, -10.0f - 2.5f * static_cast<float>(b)) << play << " play";
+                EXPECT_FLOAT_EQ(enemyControllers[i]->x, tackler(i).position.x);
+            }
+        }
+        for (std::size_t k = 0; k < kPowerUpCount; ++k) {
+            EXPECT_EQ(powerUp(k).position.x, static_cast<float>(across(powerUpGenerator))) << play << " play, power-up " << k;
+        }
+    };
+    expectPlacement("first", 0);
+    std::vector<float> firstPlay;
+    for (std::size_t i = 0; i < kTacklerCount; ++i) {
+        firstPlay.push_back(tackler(i).position.x);
+    }
+    OutputCapture capture;
+    startNewPlay(enemyControllers);
+    capture.finish();
+    expectPlacement("second", 40);
+    int moved = 0;
+    for (std::size_t i = 0; i < kTacklerCount; ++i) {
+        moved += tackler(i).position.x != firstPlay[i];
+        const btVector3 origin = tackler(i).rigidBody->getWorldTransform().getOrigin();
+        EXPECT_NEAR(origin.x(), tackler(i).position.x, 1e-3f);
+    }
+    EXPECT_GT(moved, 10);
+}
+
+// Every tackler gets a new Lua state: a script global counting Init_enemy calls starts over.
+TEST_F(NewPlay, GivesEveryTacklerAFreshScriptWhoseInitRunsAgain) {
+    TearDown();
+    std::optional<ScriptFolder> folder;
+    folder.emplace("inits = 0\nfunction Init_enemy(x, z) inits = inits + 1; set_enemy_position(inits, z) end\n");
+    buildField();
+    OutputCapture capture;
+    startNewPlay(enemyControllers);
+    startNewPlay(enemyControllers);
+    capture.finish();
+    for (std::size_t i = 0; i < kTacklerCount; ++i) {
+        EXPECT_EQ(enemyControllers[i]->velocityX, 1.0f) << i;
+        EXPECT_EQ(enemyControllers[i]->velocityZ, tackler(i).position.z) << i;
+    }
+    TearDown();
+    folder.reset();
+    buildField();
+}
+
+// The script is read again for every play; an Init_enemy that fails then ends the game as at start-up.
+TEST_F(NewPlay, FailingInitEndsTheGameAsAtStartUp) {
+    TearDown();
+    std::optional<ScriptFolder> folder;
+    folder.emplace("function Init_enemy(x, z) end\n");
+    buildField();
+    std::ofstream(folder->rootPath() / "scripts" / "enemy_control.lua") << "function Init_enemy(x, z) error('no start') end\n";
+    OutputCapture capture;
+    EXPECT_THROW(startNewPlay(enemyControllers), LuaError);
+    capture.finish();
+    TearDown();
+    folder.reset();
+    buildField();
+}
+
+// A power-up picked up in one play hangs on the field again in the next and can be picked up again.
+TEST_F(NewPlay, BringsThePowerUpsBack) {
+    OutputCapture capture;
+    const glm::vec3 first = powerUp(2).position;
+    moveBody(player(), first.x, 0.2f, first.z);
+    advancePhysics(1.0f / 60.0f);
+    ASSERT_EQ(truckMoves, 1);
+    startNewPlay(enemyControllers);
+    const glm::vec3 again = powerUp(2).position;
+    moveBody(player(), again.x, 0.2f, again.z);
+    advancePhysics(1.0f / 60.0f);
+    const std::string output = capture.finish();
+    EXPECT_EQ(truckMoves, 1);
+    EXPECT_EQ(countLines(output, "^Power-up collected! Truck moves: 1$"), 2);
+    EXPECT_EQ(bodiesInWorld(), 47);
 }
 }  // namespace

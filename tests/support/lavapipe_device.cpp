@@ -84,10 +84,10 @@ LavapipeDevice::LavapipeDevice(const LavapipeOptions& options) {
             }
         }
         require(static_cast<bool>(physicalDevice), "lavapipe was not found");
-        require(static_cast<bool>(physicalDevice.getQueueFamilyProperties().at(0).queueFlags &
+        require(static_cast<bool>(physicalDevice.getQueueFamilyProperties().at(queueFamilyIndex).queueFlags &
                                   vk::QueueFlagBits::eGraphics),
                 "lavapipe's queue family 0 does not do graphics");
-        require(!surface || physicalDevice.getSurfaceSupportKHR(0, surface),
+        require(!surface || physicalDevice.getSurfaceSupportKHR(queueFamilyIndex, surface),
                 "lavapipe's queue family 0 cannot present to the window");
 
         const std::vector<vk::ExtensionProperties> available = physicalDevice.enumerateDeviceExtensionProperties();
@@ -103,10 +103,10 @@ LavapipeDevice::LavapipeDevice(const LavapipeOptions& options) {
         vk::PhysicalDeviceFeatures features;
         features.fillModeNonSolid = VK_TRUE;
         const float priority = 1.0f;
-        const vk::DeviceQueueCreateInfo queueInfo({}, 0, 1, &priority);
+        const vk::DeviceQueueCreateInfo queueInfo({}, queueFamilyIndex, 1, &priority);
         device = physicalDevice.createDevice(vk::DeviceCreateInfo({}, queueInfo, {}, deviceExtensions, &features,
                                                                   withSynchronization2 ? &synchronization2 : nullptr));
-        queue = device.getQueue(0, 0);
+        queue = device.getQueue(queueFamilyIndex, 0);
     } catch (...) {
         release();
         throw;

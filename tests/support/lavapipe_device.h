@@ -38,6 +38,7 @@ public:
     vk::PhysicalDevice physicalDevice;
     vk::Device device;
     vk::Queue queue;
+    std::uint32_t queueFamilyIndex = 0;  // the queue's family, lavapipe's only one
 
 private:
     void release();

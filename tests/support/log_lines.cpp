@@ -17,7 +17,7 @@ std::string regexLiteral(std::string_view text) {
 }
 
 std::string logLocation(std::string_view source) {
-    return " \\(in " + regexLiteral(source) + " at line #[0-9]+\\)";
+    return " \\(in " + std::string(source) + " at line #[0-9]+\\)";
 }
 
 std::string logLinePattern(std::string_view tag, std::string_view messagePattern, std::string_view source) {

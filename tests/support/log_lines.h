@@ -8,7 +8,8 @@
 // text quoted so that a regular expression matches it literally.
 std::string regexLiteral(std::string_view text);
 
-// The location suffix " (in <source> at line #<n>)" for any n, as a pattern.
+// The location suffix " (in <source> at line #<n>)" for any n, as a pattern. The source is a name such as
+// "Kestrel", or a pattern for any of several.
 std::string logLocation(std::string_view source);
 
 // A whole log line without its newline: "TAG:" padded to nine characters, messagePattern (a regular

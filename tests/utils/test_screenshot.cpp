@@ -8,6 +8,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <filesystem>
 #include <string>
 
@@ -58,15 +63,16 @@ TEST(WritePpmFile, ReplacesAnExistingFileWithHeaderAndPixels) {
     EXPECT_EQ(readFile(path), std::string("P6\n2\n1\n255\n\x01\x02\x03\x04\x05\x06"));
 }
 
-TEST(WritePpmFile, AFileThatCannotBeWrittenIsReportedAsAnError) {
+TEST(WritePpmFile, AFileThatCannotBeOpenedIsReportedWithTheSystemsReason) {
     const struct {
         const char* what;
         std::string path;
         const char* expectedMessage;
     } cases[] = {
         {"a folder that does not exist", "/nonexistent-folder/shot.ppm",
-         "Could not open the screenshot file '/nonexistent-folder/shot.ppm' for writing"},
-        {"a device that is full", "/dev/full", "Could not write the whole screenshot file '/dev/full'"},
+         "Could not open the screenshot file '/nonexistent-folder/shot.ppm' for writing: No such file or directory"},
+        {"a device, which a rename would replace", "/dev/full",
+         "Could not open the screenshot file '/dev/full' for writing: it is not a regular file"},
     };
     const std::vector<uint8_t> pixels(800 * 800 * 3, 0x7F);
     for (const auto& c : cases) {
@@ -76,5 +82,35 @@ TEST(WritePpmFile, AFileThatCannotBeWrittenIsReportedAsAnError) {
         EXPECT_FALSE(written) << c.what;
         EXPECT_THAT(output, MatchesRegex(literalLogLine("ERROR", c.expectedMessage, "Utils") + "\n")) << c.what;
     }
+}
+
+// A write that runs out of room (here the file size limit, as a full disk would) leaves the earlier
+// screenshot of that name whole, reports the system's reason, and leaves no temporary file behind.
+TEST(WritePpmFile, AWriteThatCannotBeCompletedLeavesThePreviousFileAsItWas) {
+    const TemporaryFolder folder("fennick-unfinished-screenshot-");
+    const std::string previous = "P6\n1\n1\n255\n\x10\x20\x30";
+    const auto path = folder.write("shot.ppm", previous);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Beyond the limit a write fails with EFBIG instead of the signal ending the writer.
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{64 * 1024, 64 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        OutputCapture capture;
+        const bool written = mxtWritePpmFile(path.string(), 800, 800, std::vector<uint8_t>(800 * 800 * 3, 0x7F));
+        const std::string output = capture.finish();
+        const bool reported = output.find("Could not write the whole screenshot file '" + path.string() +
+                                          "': File too large") != std::string::npos;
+        _exit(!written && reported ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed write was not reported with its reason";
+    EXPECT_EQ(readFile(path), previous);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()),
+              1);
 }
 }  // namespace

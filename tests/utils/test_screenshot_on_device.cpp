@@ -33,27 +33,34 @@ uint32_t presentClearedFrame() {
     return kstGetCurrentSwapchainImageIndex();
 }
 
-bool saveScreenshot(const BootstrappedWindow& bootstrapped, const std::string& baseName, uint32_t imageIndex) {
+// One cleared frame whose copy is recorded after its render pass and written once the frame has completed.
+bool presentClearedFrameWithScreenshot(const BootstrappedWindow& bootstrapped, const std::string& baseName) {
     const VulkanContext& context = bootstrapped.context;
-    return mxtSaveScreenshot(baseName, context.swapchainImages[imageIndex], context.swapchainExtent.width,
-                             context.swapchainExtent.height, context.surfaceFormat.format, context.device,
-                             context.physicalDevice, context.queue, context.queueFamilyIndex);
+    kstWaitForNextSwapchainImage();
+    kstStartRecordingCommands();
+    kstEndRenderPass();
+    MxtScreenshotCopy copy = mxtRecordScreenshotCopy(
+        kstGetCurrentCommandBuffer(), context.swapchainImages[kstGetCurrentSwapchainImageIndex()],
+        context.swapchainExtent.width, context.swapchainExtent.height, context.device, context.physicalDevice);
+    kstEndRecordingCommands();
+    kstPresentCurrentSwapchainImage();
+    kstWaitForPresentedFrame();
+    return mxtWriteScreenshot(copy, baseName, context.surfaceFormat.format);
 }
 
-TEST(SaveScreenshot, APresentedFrameIsWrittenAsRgbPixelsOfTheClearColour) {
+TEST(SaveScreenshot, AFrameIsWrittenAsRgbPixelsOfTheClearColour) {
     BootstrappedWindow bootstrapped(800, 800);
     const TemporaryFolder folder("fennick-screenshot-");
     const auto baseName = (folder / "cleared").string();
-    const uint32_t imageIndex = presentClearedFrame();
 
     OutputCapture capture;
-    const bool saved = saveScreenshot(bootstrapped, baseName, imageIndex);
+    const bool saved = presentClearedFrameWithScreenshot(bootstrapped, baseName);
     const std::string output = capture.finish();
     EXPECT_TRUE(saved);
-    // Eight result checks, then the success line.
+    // Four result checks (image, memory, bind, map), no validation message, then the success line.
     const std::string check = literalLogLine("CHECK", "Vulkan operation returned status code: VK_SUCCESS", "Utils") + "\n";
     std::string expected;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 4; ++i) {
         expected += check;
     }
     EXPECT_THAT(output, MatchesRegex(expected + "Screenshot saved to disk\n"));
@@ -83,15 +90,14 @@ TEST(SaveScreenshot, APresentedFrameIsWrittenAsRgbPixelsOfTheClearColour) {
 
 TEST(SaveScreenshot, AnOutputFileThatCannotBeOpenedIsReportedAndNotCalledSaved) {
     BootstrappedWindow bootstrapped(800, 800);
-    const uint32_t imageIndex = presentClearedFrame();
 
     OutputCapture capture;
-    const bool saved = saveScreenshot(bootstrapped, "/nonexistent-folder/shot", imageIndex);
+    const bool saved = presentClearedFrameWithScreenshot(bootstrapped, "/nonexistent-folder/shot");
     const std::string output = capture.finish();
     EXPECT_FALSE(saved);
     EXPECT_THAT(output, ContainsRegex(literalLogLine("ERROR",
                                                      "Could not open the screenshot file '/nonexistent-folder/shot.ppm' "
-                                                     "for writing",
+                                                     "for writing: No such file or directory",
                                                      "Utils") +
                                       "\n$"));
     EXPECT_THAT(output, Not(HasSubstr("Screenshot saved to disk")));

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +46,27 @@ std::string mxtFindShaderFile(const std::string& relativePath);
 std::vector<std::vector<std::string>> mxtFindShaderFiles(const std::array<std::string, 2>& vertexAndFragment);
 
 // ---------------------------------------------------------------------------------------------
+// Formats checked against the device
+// ---------------------------------------------------------------------------------------------
+
+// The format properties of the device for one format; tests stand in their own to report formats unsupported.
+using MxtFormatPropertiesQuery = std::function<VkFormatProperties(VkFormat)>;
+
+// The index of the first candidate whose optimal-tiling features hold every required bit, or std::nullopt.
+std::optional<size_t> mxtChooseFormat(const std::vector<VkFormatProperties>& candidateProperties,
+                                      VkFormatFeatureFlags requiredFeatures);
+// The query that asks the physical device.
+MxtFormatPropertiesQuery mxtDeviceFormatQuery(VkPhysicalDevice physicalDevice);
+// query, except that it reports no features at all for the hidden formats.
+MxtFormatPropertiesQuery mxtWithoutFormats(MxtFormatPropertiesQuery query, std::vector<VkFormat> hidden);
+// The format's name as Vulkan-Hpp writes it ("R32G32B32Sfloat").
+std::string mxtFormatName(VkFormat format);
+// The first candidate (best first) that query reports with the required features; logs the format when it is
+// not the first; a fatal error (Utils) naming purpose when none qualifies.
+VkFormat mxtSelectFormat(const std::vector<VkFormat>& candidates, VkFormatFeatureFlags requiredFeatures,
+                         const MxtFormatPropertiesQuery& query, const std::string& purpose);
+
+// ---------------------------------------------------------------------------------------------
 // Camera: perspective projection and the follow view
 // ---------------------------------------------------------------------------------------------
 
@@ -74,10 +97,26 @@ std::string mxtMakePpmHeader(uint32_t width, uint32_t height);
 // Packs rows of 4-byte texels, rowPitch bytes apart, into tightly packed red-green-blue bytes.
 std::vector<uint8_t> mxtPackPpmPixels(const uint8_t* texels, uint32_t width, uint32_t height, VkDeviceSize rowPitch,
                                       bool swizzle);
-// Writes header and pixels to path, replacing it; logs an ERROR line (Utils) and returns false when it cannot.
+// Writes header and pixels to a temporary file beside path and renames it over path when complete; logs an
+// ERROR line (Utils) with the system's reason and returns false, leaving path as it was, when it cannot.
 bool mxtWritePpmFile(const std::string& path, uint32_t width, uint32_t height, const std::vector<uint8_t>& pixels);
-// Copies a presented swapchain image into baseName + ".ppm" and prints "Screenshot saved to disk"; the image is
-// back in present-source layout on return. Returns false, after an ERROR line, when a Vulkan step or the file fails.
-bool mxtSaveScreenshot(std::string baseName, VkImage swapchainImage, uint32_t width, uint32_t height,
-                       VkFormat swapchainFormat, VkDevice device, VkPhysicalDevice physicalDevice, VkQueue queue,
-                       uint32_t queueFamilyIndex);
+// A swapchain image's pixels on their way into host-visible memory, copied by commands of the frame itself.
+struct MxtScreenshotCopy {
+    VkDevice device = VK_NULL_HANDLE;
+    VkImage image = VK_NULL_HANDLE;          // linear R8G8B8A8, in general layout after the copy
+    VkDeviceMemory memory = VK_NULL_HANDLE;  // host-visible and coherent, bound to image
+    uint32_t width = 0;
+    uint32_t height = 0;
+    bool recorded = false;  // the copy commands are in the command buffer
+};
+// Records on commandBuffer, after the render pass has ended and before the frame is submitted and presented,
+// the copy of swapchainImage (in present-source layout, written as colour attachment) into a new linear image;
+// the swapchain image is back in present-source layout afterwards. A failed step logs its ERROR line and gives a
+// copy that is not recorded.
+MxtScreenshotCopy mxtRecordScreenshotCopy(VkCommandBuffer commandBuffer, VkImage swapchainImage, uint32_t width,
+                                          uint32_t height, VkDevice device, VkPhysicalDevice physicalDevice);
+// Once the frame that recorded the copy has completed: writes it to baseName + ".ppm", prints "Screenshot saved
+// to disk" and releases the copy. Returns false, after an ERROR line, when the copy or the file failed.
+bool mxtWriteScreenshot(MxtScreenshotCopy& copy, const std::string& baseName, VkFormat swapchainFormat);
+// Destroys the copy's image, then frees its memory; nothing is left to release afterwards.
+void mxtReleaseScreenshotCopy(MxtScreenshotCopy& copy);

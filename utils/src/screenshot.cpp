@@ -2,24 +2,18 @@
 
 #include "core/log.h"
 
-#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <utility>
 
 namespace {
-// Runs its release when the scope ends, so that every way out of the screenshot frees what it made.
-template <typename Release>
-class ScopedRelease {
-public:
-    explicit ScopedRelease(Release release) : release_(std::move(release)) {}
-    ~ScopedRelease() { release_(); }
-    ScopedRelease(const ScopedRelease&) = delete;
-    ScopedRelease& operator=(const ScopedRelease&) = delete;
-
-private:
-    Release release_;
-};
-
 VkImageMemoryBarrier colorImageBarrier(VkImage image, VkImageLayout oldLayout, VkImageLayout newLayout,
                                        VkAccessFlags srcAccess, VkAccessFlags dstAccess) {
     VkImageMemoryBarrier barrier{};
@@ -33,11 +27,6 @@ VkImageMemoryBarrier colorImageBarrier(VkImage image, VkImageLayout oldLayout, V
     barrier.image = image;
     barrier.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
     return barrier;
-}
-
-void recordTransferBarrier(VkCommandBuffer commandBuffer, const VkImageMemoryBarrier& barrier) {
-    vkCmdPipelineBarrier(commandBuffer, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr,
-                         0, nullptr, 1, &barrier);
 }
 
 VkImageCreateInfo linearCopyImageInfo(uint32_t width, uint32_t height) {
@@ -58,21 +47,45 @@ VkImageCreateInfo linearCopyImageInfo(uint32_t width, uint32_t height) {
 
 void recordCopyCommands(VkCommandBuffer commandBuffer, VkImage swapchainImage, VkImage copyImage, uint32_t width,
                         uint32_t height) {
-    recordTransferBarrier(commandBuffer,
-                          colorImageBarrier(copyImage, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
-                                            0, VK_ACCESS_TRANSFER_WRITE_BIT));
+    // The copy reads what the render pass wrote, so it waits for colour output. The render pass's last
+    // dependency has already made those writes available; this barrier makes them visible to the copy.
+    const std::array<VkImageMemoryBarrier, 2> toTransfer = {
+        colorImageBarrier(swapchainImage, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, 0,
+                          VK_ACCESS_TRANSFER_READ_BIT),
+        colorImageBarrier(copyImage, VK_IMAGE_LAYOUT_UNDEFINED, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 0,
+                          VK_ACCESS_TRANSFER_WRITE_BIT)};
+    vkCmdPipelineBarrier(commandBuffer, VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT,
+                         0, 0, nullptr, 0, nullptr, static_cast<uint32_t>(toTransfer.size()), toTransfer.data());
     VkImageCopy region{};
     region.srcSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
     region.dstSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
     region.extent = {width, height, 1};
     vkCmdCopyImage(commandBuffer, swapchainImage, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, copyImage,
                    VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
-    recordTransferBarrier(commandBuffer,
-                          colorImageBarrier(copyImage, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_GENERAL,
-                                            VK_ACCESS_TRANSFER_WRITE_BIT, VK_ACCESS_MEMORY_READ_BIT));
-    recordTransferBarrier(commandBuffer, colorImageBarrier(swapchainImage, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
-                                                           VK_IMAGE_LAYOUT_PRESENT_SRC_KHR,
-                                                           VK_ACCESS_TRANSFER_READ_BIT, VK_ACCESS_MEMORY_READ_BIT));
+    // The host reads the copy after the frame's fence; the present waits on a semaphore signalled after this.
+    const std::array<VkImageMemoryBarrier, 2> afterCopy = {
+        colorImageBarrier(copyImage, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_GENERAL,
+                          VK_ACCESS_TRANSFER_WRITE_BIT, VK_ACCESS_HOST_READ_BIT),
+        colorImageBarrier(swapchainImage, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR,
+                          VK_ACCESS_TRANSFER_READ_BIT, 0)};
+    vkCmdPipelineBarrier(commandBuffer, VK_PIPELINE_STAGE_TRANSFER_BIT,
+                         VK_PIPELINE_STAGE_HOST_BIT | VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, 0, 0, nullptr, 0, nullptr,
+                         static_cast<uint32_t>(afterCopy.size()), afterCopy.data());
+}
+// Writes every byte or fails with errno set; a write may take only part of what it is given.
+bool writeAll(int descriptor, const uint8_t* bytes, size_t size) {
+    while (size > 0) {
+        const ssize_t done = write(descriptor, bytes, size);
+        if (done < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        bytes += done;
+        size -= static_cast<size_t>(done);
+    }
+    return true;
 }
 }  // namespace
 
@@ -105,123 +118,112 @@ std::vector<uint8_t> mxtPackPpmPixels(const uint8_t* texels, uint32_t width, uin
 }
 
 bool mxtWritePpmFile(const std::string& path, uint32_t width, uint32_t height, const std::vector<uint8_t>& pixels) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) {
-        LOG_ERROR(kSourceUtils, "Could not open the screenshot file '" + path + "' for writing");
+    // Written beside the target and renamed over it only when complete, so a failed write leaves an earlier
+    // screenshot of that name as it was.
+    struct stat existing {};
+    if (stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        // A device or folder of that name would be replaced by the rename.
+        LOG_ERROR(kSourceUtils, "Could not open the screenshot file '" + path + "' for writing: it is not a regular file");
+        return false;
+    }
+    std::string temporaryPath = path + ".XXXXXX";
+    const int descriptor = mkstemp(temporaryPath.data());
+    if (descriptor < 0) {
+        LOG_ERROR(kSourceUtils, "Could not open the screenshot file '" + path + "' for writing: " +
+                                    std::strerror(errno));
         return false;
     }
     const std::string header = mxtMakePpmHeader(width, height);
-    file.write(header.data(), static_cast<std::streamsize>(header.size()));
-    file.write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
-    file.close();
-    if (!file) {
-        LOG_ERROR(kSourceUtils, "Could not write the whole screenshot file '" + path + "'");
+    bool written = writeAll(descriptor, reinterpret_cast<const uint8_t*>(header.data()), header.size()) &&
+                   writeAll(descriptor, pixels.data(), pixels.size());
+    int writeError = errno;
+    // mkstemp makes the file private; a screenshot is as readable as any file the user makes.
+    const mode_t mask = umask(0);
+    umask(mask);
+    if (written && fchmod(descriptor, 0666 & ~mask) != 0) {
+        written = false;
+        writeError = errno;
+    }
+    if (close(descriptor) != 0 && written) {
+        written = false;
+        writeError = errno;
+    }
+    if (written && std::rename(temporaryPath.c_str(), path.c_str()) != 0) {
+        written = false;
+        writeError = errno;
+    }
+    if (!written) {
+        std::remove(temporaryPath.c_str());
+        LOG_ERROR(kSourceUtils, "Could not write the whole screenshot file '" + path + "': " +
+                                    std::strerror(writeError));
         return false;
     }
     return true;
 }
 
-bool mxtSaveScreenshot(std::string baseName, VkImage swapchainImage, uint32_t width, uint32_t height,
-                       VkFormat swapchainFormat, VkDevice device, VkPhysicalDevice physicalDevice, VkQueue queue,
-                       uint32_t queueFamilyIndex) {
-    // Declared in this order so that the releases run as fence, command buffer, mapping, memory, image, pool.
-    VkCommandPool commandPool = VK_NULL_HANDLE;
-    ScopedRelease releasePool([&] { vkDestroyCommandPool(device, commandPool, nullptr); });
-    VkImage copyImage = VK_NULL_HANDLE;
-    ScopedRelease releaseImage([&] { vkDestroyImage(device, copyImage, nullptr); });
-    VkDeviceMemory memory = VK_NULL_HANDLE;
-    ScopedRelease releaseMemory([&] { vkFreeMemory(device, memory, nullptr); });
-    void* mapped = nullptr;
-    ScopedRelease releaseMapping([&] {
-        if (mapped != nullptr) {
-            vkUnmapMemory(device, memory);
-        }
-    });
-    VkCommandBuffer commandBuffer = VK_NULL_HANDLE;
-    ScopedRelease releaseCommandBuffer([&] {
-        if (commandBuffer != VK_NULL_HANDLE) {
-            vkFreeCommandBuffers(device, commandPool, 1, &commandBuffer);
-        }
-    });
-    VkFence fence = VK_NULL_HANDLE;
-    ScopedRelease releaseFence([&] { vkDestroyFence(device, fence, nullptr); });
-
-    VkCommandPoolCreateInfo poolInfo{};
-    poolInfo.sType = VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO;
-    poolInfo.queueFamilyIndex = queueFamilyIndex;
-    if (vkCreateCommandPool(device, &poolInfo, nullptr, &commandPool) != VK_SUCCESS) {
-        LOG_ERROR(kSourceUtils, "Could not create a command pool for the screenshot");
-        return false;
-    }
-
-    VkCommandBufferAllocateInfo allocateInfo{};
-    allocateInfo.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO;
-    allocateInfo.commandPool = commandPool;
-    allocateInfo.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
-    allocateInfo.commandBufferCount = 1;
-    if (!checkVulkanResult(vkAllocateCommandBuffers(device, &allocateInfo, &commandBuffer), kSourceUtils, __LINE__)) {
-        commandBuffer = VK_NULL_HANDLE;
-        return false;
-    }
-    VkCommandBufferBeginInfo beginInfo{};
-    beginInfo.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
-    beginInfo.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
-    vkBeginCommandBuffer(commandBuffer, &beginInfo);
-    recordTransferBarrier(commandBuffer, colorImageBarrier(swapchainImage, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR,
-                                                           VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
-                                                           VK_ACCESS_MEMORY_READ_BIT, VK_ACCESS_TRANSFER_READ_BIT));
-
+MxtScreenshotCopy mxtRecordScreenshotCopy(VkCommandBuffer commandBuffer, VkImage swapchainImage, uint32_t width,
+                                          uint32_t height, VkDevice device, VkPhysicalDevice physicalDevice) {
+    MxtScreenshotCopy copy;
+    copy.device = device;
+    copy.width = width;
+    copy.height = height;
     const VkImageCreateInfo imageInfo = linearCopyImageInfo(width, height);
-    if (!checkVulkanResult(vkCreateImage(device, &imageInfo, nullptr, &copyImage), kSourceUtils, __LINE__)) {
-        return false;
+    if (!checkVulkanResult(vkCreateImage(device, &imageInfo, nullptr, &copy.image), kSourceUtils, __LINE__)) {
+        copy.image = VK_NULL_HANDLE;
+        return copy;
     }
     VkMemoryRequirements requirements{};
-    vkGetImageMemoryRequirements(device, copyImage, &requirements);
+    vkGetImageMemoryRequirements(device, copy.image, &requirements);
     VkMemoryAllocateInfo memoryInfo{};
     memoryInfo.sType = VK_STRUCTURE_TYPE_MEMORY_ALLOCATE_INFO;
     memoryInfo.allocationSize = requirements.size;
     memoryInfo.memoryTypeIndex =
         mxtFindMemoryTypeIndex(requirements.memoryTypeBits, physicalDevice,
                                VK_MEMORY_PROPERTY_HOST_VISIBLE_BIT | VK_MEMORY_PROPERTY_HOST_COHERENT_BIT);
-    if (!checkVulkanResult(vkAllocateMemory(device, &memoryInfo, nullptr, &memory), kSourceUtils, __LINE__) ||
-        !checkVulkanResult(vkBindImageMemory(device, copyImage, memory, 0), kSourceUtils, __LINE__)) {
-        return false;
+    if (!checkVulkanResult(vkAllocateMemory(device, &memoryInfo, nullptr, &copy.memory), kSourceUtils, __LINE__)) {
+        copy.memory = VK_NULL_HANDLE;
+        return copy;
     }
+    if (!checkVulkanResult(vkBindImageMemory(device, copy.image, copy.memory, 0), kSourceUtils, __LINE__)) {
+        return copy;
+    }
+    recordCopyCommands(commandBuffer, swapchainImage, copy.image, width, height);
+    copy.recorded = true;
+    return copy;
+}
 
-    recordCopyCommands(commandBuffer, swapchainImage, copyImage, width, height);
-    vkEndCommandBuffer(commandBuffer);
-
-    VkFenceCreateInfo fenceInfo{};
-    fenceInfo.sType = VK_STRUCTURE_TYPE_FENCE_CREATE_INFO;
-    if (!checkVulkanResult(vkCreateFence(device, &fenceInfo, nullptr, &fence), kSourceUtils, __LINE__)) {
+bool mxtWriteScreenshot(MxtScreenshotCopy& copy, const std::string& baseName, VkFormat swapchainFormat) {
+    if (!copy.recorded) {
+        LOG_ERROR(kSourceUtils, "The screenshot copy could not be recorded");
+        mxtReleaseScreenshotCopy(copy);
         return false;
     }
-    VkSubmitInfo submit{};
-    submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
-    submit.commandBufferCount = 1;
-    submit.pCommandBuffers = &commandBuffer;
-    if (!checkVulkanResult(vkQueueSubmit(queue, 1, &submit, fence), kSourceUtils, __LINE__)) {
-        return false;
-    }
-    if (!checkVulkanResult(vkWaitForFences(device, 1, &fence, VK_TRUE, UINT64_MAX), kSourceUtils, __LINE__)) {
-        // The copy may still be running, and its command buffer must not be freed under it.
-        vkQueueWaitIdle(queue);
-        return false;
-    }
-
     VkImageSubresource subresource{VK_IMAGE_ASPECT_COLOR_BIT, 0, 0};
     VkSubresourceLayout layout{};
-    vkGetImageSubresourceLayout(device, copyImage, &subresource, &layout);
-    if (!checkVulkanResult(vkMapMemory(device, memory, 0, VK_WHOLE_SIZE, 0, &mapped), kSourceUtils, __LINE__)) {
-        mapped = nullptr;
+    vkGetImageSubresourceLayout(copy.device, copy.image, &subresource, &layout);
+    void* mapped = nullptr;
+    if (!checkVulkanResult(vkMapMemory(copy.device, copy.memory, 0, VK_WHOLE_SIZE, 0, &mapped), kSourceUtils,
+                           __LINE__)) {
+        mxtReleaseScreenshotCopy(copy);
         return false;
     }
     const uint8_t* texels = static_cast<const uint8_t*>(mapped) + layout.offset;
     const std::vector<uint8_t> pixels =
-        mxtPackPpmPixels(texels, width, height, layout.rowPitch, mxtIsBlueFirstFormat(swapchainFormat));
-    if (!mxtWritePpmFile(baseName + ".ppm", width, height, pixels)) {
-        return false;
+        mxtPackPpmPixels(texels, copy.width, copy.height, layout.rowPitch, mxtIsBlueFirstFormat(swapchainFormat));
+    vkUnmapMemory(copy.device, copy.memory);
+    const bool written = mxtWritePpmFile(baseName + ".ppm", copy.width, copy.height, pixels);
+    mxtReleaseScreenshotCopy(copy);
+    if (written) {
+        std::cout << "Screenshot saved to disk" << std::endl;
     }
-    std::cout << "Screenshot saved to disk" << std::endl;
-    return true;
+    return written;
+}
+
+void mxtReleaseScreenshotCopy(MxtScreenshotCopy& copy) {
+    // The image goes before the memory bound to it.
+    vkDestroyImage(copy.device, copy.image, nullptr);
+    vkFreeMemory(copy.device, copy.memory, nullptr);
+    const VkDevice device = copy.device;
+    copy = MxtScreenshotCopy{};
+    copy.device = device;
 }

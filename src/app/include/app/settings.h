@@ -1,0 +1,79 @@
+#pragma once
+// The three settings files (window, camera, renderer). Every value has a built-in default, so a
+// missing or unreadable file only produces a message and the defaults.
+#include "app/run_options.h"
+
+#include <map>
+#include <set>
+#include <string>
+
+inline constexpr const char* kWindowSettingsPath = "assets/settings/window.ini";
+inline constexpr const char* kCameraSettingsPath = "assets/settings/camera_front.ini";
+inline constexpr const char* kRendererSettingsPath = "assets/settings/renderer_standard.ini";
+
+// One INI file, found through the asset search. Section and key names are matched without regard to case.
+class SettingsFile {
+public:
+    // Reads path (project-relative or absolute); a file found nowhere or not openable writes
+    // "ERROR: Failed to load '<path>'. Using default values instead." and leaves every value at its default.
+    explicit SettingsFile(const std::string& path);
+
+    // -1 when the file was not found or not openable, 0 after a clean parse, else the first bad line.
+    int ParseError() const { return error_; }
+    // The stored text (repeated keys joined with "\n"), or defaultValue when the key is absent.
+    std::string Get(const std::string& section, const std::string& name, const std::string& defaultValue) const;
+    // The leading number in decimal, "0x" hexadecimal or leading-zero octal; defaultValue when none.
+    long GetInteger(const std::string& section, const std::string& name, long defaultValue) const;
+    // The leading number by strtod's rules; defaultValue when none.
+    double GetReal(const std::string& section, const std::string& name, double defaultValue) const;
+    // true/yes/on/1 and false/no/off/0 in any case; defaultValue for anything else.
+    bool GetBoolean(const std::string& section, const std::string& name, bool defaultValue) const;
+    // The section names as written in the file.
+    const std::set<std::string>& Sections() const { return sections_; }
+
+private:
+    static int storeValue(void* user, const char* section, const char* name, const char* value);
+
+    int error_ = -1;
+    std::map<std::string, std::string> values_;  // "<section>=<name>", lower-cased
+    std::set<std::string> sections_;
+};
+
+struct WindowSettings {
+    int width = 800;
+    int height = 800;
+    bool fullscreen = false;
+    std::string title = "Fennick";
+    std::string path = kWindowSettingsPath;  // the file they were read from, which a size error names
+};
+
+struct CameraSettings {
+    float fovDegrees = 60.0f;  // vertical field of view
+    float nearDistance = 0.1f;
+    float farDistance = 100.0f;
+    float aspectRatio = 1.0f;  // window width / window height
+    float yawDegrees = 0.0f;   // read, but no view depends on it
+    float pitchDegrees = 0.0f;  // read, but no view depends on it
+};
+
+struct RendererSettings {
+    bool wireframe = false;
+    bool backfaceCulling = false;
+    bool normals = false;
+    bool texcoords = false;
+    bool depthtest = true;
+};
+
+struct Settings {
+    WindowSettings window;
+    CameraSettings camera;
+    RendererSettings renderer;
+};
+
+// Puts back the default of each camera value that cannot make a picture: fov outside (0, 180) degrees, near
+// not above 0, far not above 0, near at or beyond far, any of them NaN or infinite; one WARNING line each.
+void keepCameraValuesThatMakeAPicture(CameraSettings& camera);
+
+// Reads the window, camera and renderer files in that order; the options may redirect the last two.
+// Camera values that cannot make a picture keep their defaults (keepCameraValuesThatMakeAPicture).
+Settings readSettings(const RunOptions& options);

@@ -1,7 +1,0 @@
-#pragma once
-// The contact rules: touchdown, tackle and power-up pickup. Reports repeat for lasting contacts,
-// so every rule tolerates being told the same contact many times.
-#include "game/game_objects.h"
-
-// Applies the rule for the pair, in either order; null objects and pairs with the ground are ignored.
-void handleCollision(GameObject* a, GameObject* b);

@@ -1,0 +1,52 @@
+#pragma once
+// The runner's control: a pure step from (state, keys, time step) and a thin shell around the player body.
+// The control was tuned at 60 frames per second: each 1/60 s the velocity keeps 0.8 of itself and a held
+// key adds 150 / 60 units per second. The step applies that law for any time step in closed form, so
+// holding a key for the same time gives the same velocity at every frame rate (top speed 12.5 units per
+// second per axis), and at 1/60 s it is exactly the per-frame law.
+#include <glm/vec3.hpp>
+
+struct GLFWwindow;
+
+// The keys the runner reacts to, as polled this frame.
+struct PlayerKeys {
+    bool left = false;     // A: -x
+    bool right = false;    // D: +x
+    bool back = false;     // S: +z
+    bool forward = false;  // W: -z, towards the end zone
+    bool up = false;       // J: +y
+    bool down = false;     // K: -y
+    bool truck = false;    // F: a truck burst on a fresh press
+};
+
+struct RunnerControl {
+    glm::vec3 velocity{0.0f};
+    int truckMoves = 0;
+    float burstTimer = 0.0f;
+    bool truckKeyWasDown = false;
+};
+
+struct RunnerControlStep {
+    RunnerControl control;
+    bool burstStarted = false;  // this frame spent a truck move
+};
+
+inline constexpr float kControlFrameSeconds = 1.0f / 60.0f;  // the frame the damping is counted in
+inline constexpr float kRunnerAcceleration = 150.0f;         // units per second per second per key, from rest
+inline constexpr float kRunnerDampingPerControlFrame = 0.8f;  // velocity kept per 1/60 s outside a burst
+// The speed a held key settles at: where the damping takes away what the key adds.
+inline constexpr float kRunnerTopSpeed =
+    kRunnerAcceleration * kControlFrameSeconds / (1.0f - kRunnerDampingPerControlFrame);
+inline constexpr float kBurstSeconds = 0.3f;                 // undamped and immune to tackles
+inline constexpr float kBurstVelocityChange = -25.0f;        // along z, once: 1500 units/s² for one 1/60 s frame
+
+// Reads the seven keys; the only window-system call of the player control.
+PlayerKeys readPlayerKeys(GLFWwindow* window);
+
+// The control deltaSeconds later; no window system, no physics. A burst covers the first 0.3 s after
+// the frame it starts in, even when that time ends within a frame.
+RunnerControlStep nextRunnerControl(RunnerControl control, PlayerKeys keys, float deltaSeconds);
+
+// Applies the keys to the player body (gameObjects[1]) and the burst state, writing
+// "Truck burst used! Remaining trucks: " when a burst starts; returns the body's position before the change.
+glm::vec3 applyPlayerControl(float deltaSeconds, PlayerKeys keys);

@@ -1,0 +1,18 @@
+#pragma once
+// What one drawn instance owns: its uniform buffer and the descriptor set that points at it. The set is
+// allocated from the scene's pool and released with it; only the buffer is destroyed one by one.
+#include "scene/render_resources.h"
+
+#include <vulkan/vulkan.h>
+
+struct DrawableBinding {
+    VkBuffer uniformBuffer = VK_NULL_HANDLE;
+    VkDescriptorSet descriptorSet = VK_NULL_HANDLE;
+};
+
+// A zeroed object uniform buffer and a set with the object layout; the set is not written yet.
+DrawableBinding createDrawableBinding(const RenderResources& resources);
+// A zeroed object uniform buffer and a set written with it, the two light blocks and the texture.
+DrawableBinding createTexturedBinding(const RenderResources& resources, VkImageView texture);
+// Destroys the uniform buffer; the set goes with the descriptor pool.
+void destroyDrawableBinding(const DrawableBinding& binding);

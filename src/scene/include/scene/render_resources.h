@@ -1,0 +1,39 @@
+#pragma once
+// The render resources every drawable shares, made at start-up after the framework and kept to shutdown.
+#include "scene/pipeline_tables.h"
+#include "scene/textures.h"
+
+#include <vulkan/vulkan.h>
+
+#include <cstdint>
+#include <vector>
+
+struct RenderResources {
+    VkDevice device = VK_NULL_HANDLE;
+    VkQueue queue = VK_NULL_HANDLE;
+    std::vector<VkDescriptorSetLayoutBinding> objectBindings;
+    PipelineTable texturePipelines{};
+    PipelineTable powerupPipelines{};
+    VkDescriptorPool descriptorPool = VK_NULL_HANDLE;
+    VkDescriptorSetLayout objectSetLayout = VK_NULL_HANDLE;
+    VkBuffer directionalLightBuffer = VK_NULL_HANDLE;
+    VkBuffer pointLightBuffer = VK_NULL_HANDLE;
+    VkCommandPool uploadCommandPool = VK_NULL_HANDLE;
+    TextureImage wood;
+    TextureImage tiles;
+    TextureImage fieldMarkings;
+    TextureImage spriteFont;
+    TextureImage generatedField;
+    TextureImage win;
+    TextureImage lose;
+    VkSampler sampler = VK_NULL_HANDLE;
+};
+
+// Bindings, both pipeline tables, pool, layout, light buffers, upload pool, the seven textures, the sampler.
+// formats answers the format choices; an empty query asks the physical device.
+RenderResources createRenderResources(VkPhysicalDevice physicalDevice, VkDevice device, VkQueue queue,
+                                      uint32_t queueFamilyIndex, const MxtFormatPropertiesQuery& formats = {});
+// Destroys the object layout, then the pool with every set allocated from it.
+void destroyDescriptorLayoutAndPool(RenderResources& resources);
+// Destroys the sampler, the light buffers, the textures with the upload pool, then the pipelines.
+void destroySamplerLightsTexturesAndPipelines(RenderResources& resources);

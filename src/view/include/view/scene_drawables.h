@@ -1,0 +1,53 @@
+#pragma once
+// The meshes drawn in world space, each instance with its own uniform buffer and descriptor set.
+// Built once by the world creation, drawn every frame, released at shutdown.
+#include "game/game_objects.h"
+#include "geometry/bounding_sphere.h"
+#include "geometry/geometry_data.h"
+#include "scene/drawable_binding.h"
+#include "scene/render_resources.h"
+
+#include <glm/vec3.hpp>
+
+#include <vector>
+
+// The shortcuts that let the scene draw less for the same picture. The game always takes both; tests and
+// benchmarks turn them off to compare against drawing everything.
+struct SceneOptimisations {
+    bool compactMeshes = true;  // upload the tree without its sub-pixel triangles, the face mask without duplicate vertices
+    bool cullToView = true;     // skip tacklers, power-ups and trees wholly outside the view
+};
+
+struct SceneDrawables {
+    GpuGeometry faceMaskMesh;
+    GpuGeometry shortPlaneMesh;
+    GpuGeometry longPlaneMesh;
+    GpuGeometry tacklerMesh;
+    GpuGeometry powerUpMesh;
+    GpuGeometry treeMesh;
+    DrawableBinding faceMask;
+    DrawableBinding shortPlane;
+    DrawableBinding longPlane;
+    std::vector<DrawableBinding> tacklers;  // index = tackler index
+    std::vector<DrawableBinding> powerUps;  // index = power-up index
+    std::vector<glm::vec3> treePositions;
+    std::vector<DrawableBinding> trees;     // index = index into treePositions
+    // Model-space bounds of the meshes that may be skipped, taken once from the uploaded geometry.
+    BoundingSphere tacklerBounds;
+    BoundingSphere powerUpBounds;
+    BoundingSphere treeBounds;
+};
+
+// Written by the world creation, read by the frame rendering, emptied at shutdown.
+extern SceneDrawables sceneDrawables;
+
+// The face mask and the two field planes, with their buffers and sets; the mask's duplicate vertices are
+// merged first when the optimisations say so.
+void createFaceMaskAndFieldPlanes(const RenderResources& resources, const SceneOptimisations& optimisations);
+// The tacklers' and power-ups' meshes with one buffer and set per instance, and the twenty trees; the
+// tree mesh is compacted first when the optimisations say so.
+void createTacklerPowerUpAndTreeDrawables(const RenderResources& resources, const SceneOptimisations& optimisations);
+// Destroys every uniform buffer of the drawables (their sets go with the descriptor pool).
+void destroySceneUniformBuffers();
+// Releases every mesh's buffers.
+void destroySceneMeshes();

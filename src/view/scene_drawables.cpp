@@ -1,0 +1,85 @@
+#include "view/scene_drawables.h"
+
+#include "geometry/mesh_compaction.h"
+#include "geometry/obj_model.h"
+#include "geometry/primitives.h"
+#include "geometry/tree.h"
+
+SceneDrawables sceneDrawables;
+
+namespace {
+// The OBJ models are opened relative to the working directory, which is two levels below the project.
+constexpr const char* kFaceMaskModel = "../../assets/models/facemask.obj";
+constexpr const char* kFootballerModel = "../../assets/models/Footballer_rigged.obj";
+
+// An OBJ model arrives with three vertices of its own per triangle; merged, the driver shades each once
+// (the face mask falls from 6816 vertices to a quarter). The footballer stays as loaded: merged, lavapipe
+// drew patches of its overlapping surfaces differently, and the picture must not change.
+GeometryData modelForUpload(GeometryData model, const SceneOptimisations& optimisations) {
+    return optimisations.compactMeshes ? compactGeometry(model, 0.0f) : model;
+}
+}  // namespace
+
+void createFaceMaskAndFieldPlanes(const RenderResources& resources, const SceneOptimisations& optimisations) {
+    sceneDrawables.faceMaskMesh =
+        createAndUploadIntoGpuMemory(modelForUpload(loadObjGeometry(kFaceMaskModel, false), optimisations));
+    sceneDrawables.faceMask = createTexturedBinding(resources, resources.generatedField.view);
+    sceneDrawables.shortPlaneMesh = createAndUploadIntoGpuMemory(createPlaneGeometry(100.0f, 53.0f));
+    sceneDrawables.shortPlane = createTexturedBinding(resources, resources.generatedField.view);
+    sceneDrawables.longPlaneMesh = createAndUploadIntoGpuMemory(createPlaneGeometry(120.0f, 53.0f));
+    sceneDrawables.longPlane = createTexturedBinding(resources, resources.fieldMarkings.view);
+}
+
+void createTacklerPowerUpAndTreeDrawables(const RenderResources& resources, const SceneOptimisations& optimisations) {
+    SceneDrawables& scene = sceneDrawables;
+    const GeometryData footballer = loadObjGeometry(kFootballerModel, false);
+    scene.tacklerMesh = createAndUploadIntoGpuMemory(footballer);
+    scene.tacklerBounds = boundingSphereOf(footballer);
+    for (std::size_t i = 0; i < kTacklerCount; ++i) {
+        scene.tacklers.push_back(createTexturedBinding(resources, resources.generatedField.view));
+    }
+
+    const GeometryData powerUp = createSphereGeometry(16, 16, 2.0f);
+    scene.powerUpMesh = createAndUploadIntoGpuMemory(powerUp);
+    scene.powerUpBounds = boundingSphereOf(powerUp);
+    for (std::size_t k = 0; k < kPowerUpCount; ++k) {
+        scene.powerUps.push_back(createTexturedBinding(resources, resources.wood.view));
+    }
+
+    // Most of the tree's triangles lie at branch tips shrunk far below a pixel.
+    GeometryData tree = createLSystemTreeGeometry("B[+B]B[-B]B");
+    if (optimisations.compactMeshes) {
+        tree = compactGeometry(tree, kSubPixelTriangleEdge);
+    }
+    scene.treeMesh = createAndUploadIntoGpuMemory(tree);
+    scene.treeBounds = boundingSphereOf(tree);
+    for (int z = -10; z >= -100; z -= 10) {
+        scene.treePositions.emplace_back(-29.0f, -1.0f, static_cast<float>(z));
+        scene.treePositions.emplace_back(29.0f, -1.0f, static_cast<float>(z));
+    }
+    // The tree shaders colour from the mesh; a valid texture still has to be bound for the layout's binding 3.
+    for (std::size_t j = 0; j < scene.treePositions.size(); ++j) {
+        scene.trees.push_back(createTexturedBinding(resources, resources.generatedField.view));
+    }
+}
+
+void destroySceneUniformBuffers() {
+    const SceneDrawables& scene = sceneDrawables;
+    for (const DrawableBinding& binding : {scene.faceMask, scene.shortPlane, scene.longPlane}) {
+        destroyDrawableBinding(binding);
+    }
+    for (const std::vector<DrawableBinding>* bindings : {&scene.tacklers, &scene.powerUps, &scene.trees}) {
+        for (const DrawableBinding& binding : *bindings) {
+            destroyDrawableBinding(binding);
+        }
+    }
+}
+
+void destroySceneMeshes() {
+    SceneDrawables& scene = sceneDrawables;
+    for (GpuGeometry* mesh : {&scene.faceMaskMesh, &scene.shortPlaneMesh, &scene.longPlaneMesh, &scene.tacklerMesh,
+                              &scene.powerUpMesh, &scene.treeMesh}) {
+        mesh->destroy();
+    }
+    scene = SceneDrawables{};
+}
