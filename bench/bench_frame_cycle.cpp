@@ -2,8 +2,8 @@
 // same submissions written directly against Vulkan. Needs a display (tools/run_benchmarks.sh provides Xvfb).
 // The validation layer is off here, so the figures are the framework's own cost.
 #include "kestrel.h"
+#include "support/lavapipe_device.h"
 
-#define GLFW_INCLUDE_VULKAN
 #include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
 #include <vulkan/vulkan.hpp>
@@ -21,82 +21,31 @@ namespace {
 constexpr std::uint32_t kSize = 800;
 constexpr vk::Format kDepthFormat = vk::Format::eD32Sfloat;
 
+LavapipeOptions frameBenchOptions() {
+    LavapipeOptions options;
+    options.name = "Kestrel frame benchmark";
+    options.windowExtent = vk::Extent2D(kSize, kSize);
+    return options;
+}
+
 // One window, device and swapchain shared by both benchmarks; Kestrel is initialised on it once.
 struct FrameBench {
-    GLFWwindow* window = nullptr;
-    vk::Instance instance;
-    vk::SurfaceKHR surface;
-    vk::PhysicalDevice physicalDevice;
-    vk::Device device;
-    vk::Queue queue;
-    vk::SwapchainKHR swapchain;
-    vk::Format colorFormat = vk::Format::eB8G8R8A8Unorm;
-    std::vector<vk::Image> images;
-    VkImage depthImage = VK_NULL_HANDLE;
-    KstSwapchainConfig config;
+    LavapipeDevice lavapipe{frameBenchOptions()};
+    SwapchainImages swapchain = createSwapchain(lavapipe);
+    VkImage depthImage = kstCreateDeviceLocalImageWithBackingMemory(
+        lavapipe.physicalDevice, lavapipe.device, swapchain.extent.width, swapchain.extent.height,
+        static_cast<VkFormat>(kDepthFormat), VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT);
 
     FrameBench() {
-        if (glfwInit() != GLFW_TRUE) {
-            throw std::runtime_error("GLFW could not start (is DISPLAY set?)");
-        }
-        glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
-        glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
-        window = glfwCreateWindow(kSize, kSize, "Kestrel frame benchmark", nullptr, nullptr);
-        std::uint32_t count = 0;
-        const char** glfwExtensions = glfwGetRequiredInstanceExtensions(&count);
-        std::vector<const char*> extensions(glfwExtensions, glfwExtensions + count);
-        const char* const* frameworkExtensions = kstGetRequiredInstanceExtensions(&count);
-        extensions.insert(extensions.end(), frameworkExtensions, frameworkExtensions + count);
-        const vk::ApplicationInfo applicationInfo("Kestrel frame benchmark", 1, "Kestrel", 1, VK_API_VERSION_1_1);
-        instance = vk::createInstance(vk::InstanceCreateInfo({}, &applicationInfo, {}, extensions));
-        VkSurfaceKHR rawSurface = VK_NULL_HANDLE;
-        if (glfwCreateWindowSurface(instance, window, nullptr, &rawSurface) != VK_SUCCESS) {
-            throw std::runtime_error("no window surface");
-        }
-        surface = rawSurface;
-        physicalDevice = instance.enumeratePhysicalDevices().at(0);
-        const float priority = 1.0f;
-        const vk::DeviceQueueCreateInfo queueInfo({}, 0, 1, &priority);
-        const std::array<const char*, 1> deviceExtensions = {VK_KHR_SWAPCHAIN_EXTENSION_NAME};
-        device = physicalDevice.createDevice(vk::DeviceCreateInfo({}, queueInfo, {}, deviceExtensions));
-        queue = device.getQueue(0, 0);
-
-        const vk::SurfaceCapabilitiesKHR capabilities = physicalDevice.getSurfaceCapabilitiesKHR(surface);
-        swapchain = device.createSwapchainKHR(vk::SwapchainCreateInfoKHR(
-            {}, surface, capabilities.minImageCount, colorFormat, vk::ColorSpaceKHR::eSrgbNonlinear, {kSize, kSize}, 1,
-            vk::ImageUsageFlagBits::eColorAttachment, vk::SharingMode::eExclusive, {}, capabilities.currentTransform,
-            vk::CompositeAlphaFlagBitsKHR::eOpaque, vk::PresentModeKHR::eFifo, VK_TRUE));
-        images = device.getSwapchainImagesKHR(swapchain);
-        depthImage = kstCreateDeviceLocalImageWithBackingMemory(physicalDevice, device, kSize, kSize,
-                                                                static_cast<VkFormat>(kDepthFormat),
-                                                                VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT);
-        config.swapchainHandle = swapchain;
-        config.imageExtent = {kSize, kSize};
-        for (const vk::Image image : images) {
-            KstSwapchainFramebufferComposition composition;
-            VkClearValue color{};
-            color.color = {{0.14f, 0.4f, 0.37f, 1.0f}};
-            VkClearValue depth{};
-            depth.depthStencil = {1.0f, 0};
-            composition.colorAttachmentImageDetails = {image, static_cast<VkFormat>(colorFormat),
-                                                       VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT, color};
-            composition.depthAttachmentImageDetails = {depthImage, static_cast<VkFormat>(kDepthFormat),
-                                                       VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT, depth};
-            config.swapchainImages.push_back(composition);
-        }
-        kstInitFramework(instance, surface, physicalDevice, device, queue, 0, config);
+        kstInitFramework(lavapipe.instance, lavapipe.surface, lavapipe.physicalDevice, lavapipe.device, lavapipe.queue,
+                         lavapipe.queueFamilyIndex, swapchainConfigFor(swapchain, depthImage));
     }
 
     ~FrameBench() {
-        device.waitIdle();
+        lavapipe.device.waitIdle();
         kstDestroyImageAndItsBackingMemory(depthImage);
         kstDestroyFramework();
-        device.destroySwapchainKHR(swapchain);
-        device.destroy();
-        instance.destroySurfaceKHR(surface);
-        instance.destroy();
-        glfwDestroyWindow(window);
-        glfwTerminate();
+        lavapipe.device.destroySwapchainKHR(swapchain.swapchain);
     }
 };
 
@@ -124,11 +73,15 @@ struct DirectFrameCycle {
                                               vk::PipelineStageFlagBits::eLateFragmentTests |
                                               vk::PipelineStageFlagBits::eColorAttachmentOutput;
 
-    explicit DirectFrameCycle(FrameBench& bench) : device(bench.device), queue(bench.queue), swapchain(bench.swapchain) {
+    vk::Extent2D extent;
+
+    explicit DirectFrameCycle(FrameBench& bench)
+        : device(bench.lavapipe.device), queue(bench.lavapipe.queue), swapchain(bench.swapchain.swapchain),
+          extent(bench.swapchain.extent) {
         using Stage = vk::PipelineStageFlagBits;
         using Access = vk::AccessFlagBits;
         const std::array<vk::AttachmentDescription, 2> attachments = {
-            vk::AttachmentDescription({}, bench.colorFormat, vk::SampleCountFlagBits::e1, vk::AttachmentLoadOp::eClear,
+            vk::AttachmentDescription({}, bench.swapchain.format, vk::SampleCountFlagBits::e1, vk::AttachmentLoadOp::eClear,
                                       vk::AttachmentStoreOp::eStore, vk::AttachmentLoadOp::eDontCare,
                                       vk::AttachmentStoreOp::eDontCare, vk::ImageLayout::eUndefined,
                                       vk::ImageLayout::ePresentSrcKHR),
@@ -149,22 +102,22 @@ struct DirectFrameCycle {
             vk::SubpassDependency(0, VK_SUBPASS_EXTERNAL, Stage::eColorAttachmentOutput, Stage::eBottomOfPipe,
                                   Access::eColorAttachmentWrite, {})};
         renderPass = device.createRenderPassUnique(vk::RenderPassCreateInfo({}, attachments, subpass, dependencies));
-        for (const vk::Image image : bench.images) {
+        for (const vk::Image image : bench.swapchain.images) {
             const std::array<vk::ImageView, 2> attachmentViews = {
                 *views.emplace_back(device.createImageViewUnique(vk::ImageViewCreateInfo(
-                    {}, image, vk::ImageViewType::e2D, bench.colorFormat, {},
+                    {}, image, vk::ImageViewType::e2D, bench.swapchain.format, {},
                     vk::ImageSubresourceRange(vk::ImageAspectFlagBits::eColor, 0, 1, 0, 1)))),
                 *views.emplace_back(device.createImageViewUnique(vk::ImageViewCreateInfo(
                     {}, bench.depthImage, vk::ImageViewType::e2D, kDepthFormat, {},
                     vk::ImageSubresourceRange(vk::ImageAspectFlagBits::eDepth, 0, 1, 0, 1))))};
             framebuffers.push_back(device.createFramebufferUnique(
-                vk::FramebufferCreateInfo({}, *renderPass, attachmentViews, kSize, kSize, 1)));
+                vk::FramebufferCreateInfo({}, *renderPass, attachmentViews, extent.width, extent.height, 1)));
         }
         imageAvailable = device.createSemaphoreUnique({});
         renderFinished = device.createSemaphoreUnique({});
         inFlight = device.createFenceUnique({vk::FenceCreateFlagBits::eSignaled});
         commandPool = device.createCommandPoolUnique({vk::CommandPoolCreateFlagBits::eTransient, 0});
-        clearValues[0].color = vk::ClearColorValue(std::array<float, 4>{0.14f, 0.4f, 0.37f, 1.0f});
+        clearValues[0].color = vk::ClearColorValue(std::to_array(kTestClearColor.float32));
         clearValues[1].depthStencil = vk::ClearDepthStencilValue(1.0f, 0);
     }
 
@@ -184,7 +137,7 @@ struct DirectFrameCycle {
         const vk::CommandBuffer commandBuffer = *commandBuffers.back();
         commandBuffer.begin(vk::CommandBufferBeginInfo(vk::CommandBufferUsageFlagBits::eOneTimeSubmit));
         commandBuffer.beginRenderPass(vk::RenderPassBeginInfo(*renderPass, *framebuffers[image],
-                                                              vk::Rect2D({0, 0}, {kSize, kSize}), clearValues),
+                                                              vk::Rect2D({0, 0}, extent), clearValues),
                                       vk::SubpassContents::eInline);
         commandBuffer.endRenderPass();
         commandBuffer.end();
@@ -206,7 +159,7 @@ void BM_EmptyFrameThroughKestrel(benchmark::State& state) {
         kstEndRecordingCommands();
         kstPresentCurrentSwapchainImage();
     }
-    bench.device.waitIdle();
+    bench.lavapipe.device.waitIdle();
 }
 
 void BM_EmptyFrameWrittenDirectly(benchmark::State& state) {
@@ -216,7 +169,7 @@ void BM_EmptyFrameWrittenDirectly(benchmark::State& state) {
         glfwPollEvents();
         direct->runFrame();
     }
-    bench.device.waitIdle();
+    bench.lavapipe.device.waitIdle();
 }
 
 BENCHMARK(BM_EmptyFrameThroughKestrel)->Unit(benchmark::kMicrosecond)->MinTime(2.0);

@@ -4,12 +4,12 @@
 // and disarming it is timed on its own. Run from two levels below the project root so the script is found.
 #include "enemy/enemy_controller.h"
 #include "enemy/lua_binding.h"
+#include "support/output_capture.h"
 #include "enemy/lua_budget.h"
 
 #include <benchmark/benchmark.h>
 
 #include <iostream>
-#include <sstream>
 
 namespace {
 float velocityX = 0.0f;
@@ -62,10 +62,9 @@ void BM_UpdateEnemyRawApi(benchmark::State& state) {
 BENCHMARK(BM_UpdateEnemyRawApi);
 
 void BM_UpdateEnemyBinding(benchmark::State& state) {
-    std::ostringstream discarded;
-    std::streambuf* previous = std::cout.rdbuf(discarded.rdbuf());
+    OutputCapture quiet;
     EnemyController controller(2.0f, -30.0f);
-    std::cout.rdbuf(previous);
+    quiet.finish();
     const LuaBudgetScope budget;
     for (auto _ : state) {
         callLuaGlobal(controller.lua.get(), "Update_enemy", {1.0 / 60.0, 0.0, -25.0, 2.0, -30.0});
@@ -75,10 +74,9 @@ void BM_UpdateEnemyBinding(benchmark::State& state) {
 BENCHMARK(BM_UpdateEnemyBinding);
 
 void BM_UpdateEnemyController(benchmark::State& state) {
-    std::ostringstream discarded;
-    std::streambuf* previous = std::cout.rdbuf(discarded.rdbuf());
+    OutputCapture quiet;
     EnemyController controller(2.0f, -30.0f);
-    std::cout.rdbuf(previous);
+    quiet.finish();
     const LuaBudgetScope budget;
     for (auto _ : state) {
         controller.update(1.0f / 60.0f, 0.0f, -25.0f);

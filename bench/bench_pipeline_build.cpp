@@ -5,17 +5,15 @@
 #include "framework_state.h"
 #include "pipelines_internal.h"
 #include "shader_compiler.h"
+#include "support/lavapipe_device.h"
+#include "support/output_capture.h"
+#include "support/text_files.h"
 
 #include <benchmark/benchmark.h>
 #include <glslang/Include/glslang_c_interface.h>
-#include <glslang/Public/resource_limits_c.h>
 #include <vulkan/vulkan.hpp>
 
 #include <array>
-#include <cstring>
-#include <fstream>
-#include <iostream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -24,39 +22,15 @@ namespace {
 const std::string kVertexPath = std::string(FENNICK_SOURCE_DIR) + "/tests/framework/data/lit_textured.vert";
 const std::string kFragmentPath = std::string(FENNICK_SOURCE_DIR) + "/tests/framework/data/lit_textured.frag";
 
-std::string readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        throw std::runtime_error("cannot read " + path);
-    }
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    return contents.str();
-}
-
-// glslang's C interface used directly, with the same settings as the framework, as the yardstick.
+// glslang's C interface used directly, with the framework's own compiler settings, as the yardstick.
 std::size_t compileWithBareGlslang(const std::string& source, glslang_stage_t stage) {
-    const glslang_input_t input = {
-        .language = GLSLANG_SOURCE_GLSL,
-        .stage = stage,
-        .client = GLSLANG_CLIENT_VULKAN,
-        .client_version = GLSLANG_TARGET_VULKAN_1_1,
-        .target_language = GLSLANG_TARGET_SPV,
-        .target_language_version = GLSLANG_TARGET_SPV_1_3,
-        .code = source.c_str(),
-        .default_version = 100,
-        .default_profile = GLSLANG_NO_PROFILE,
-        .force_default_version_and_profile = false,
-        .forward_compatible = false,
-        .messages = GLSLANG_MSG_DEFAULT_BIT,
-        .resource = glslang_default_resource(),
-    };
+    const glslang_input_t input = kstGlslangInput(source, stage);
     glslang_shader_t* shader = glslang_shader_create(&input);
     glslang_program_t* program = glslang_program_create();
     std::size_t words = 0;
     if (glslang_shader_preprocess(shader, &input) && glslang_shader_parse(shader, &input)) {
         glslang_program_add_shader(program, shader);
-        if (glslang_program_link(program, GLSLANG_MSG_SPV_RULES_BIT | GLSLANG_MSG_VULKAN_RULES_BIT)) {
+        if (glslang_program_link(program, kKstGlslangLinkMessages)) {
             glslang_program_SPIRV_generate(program, stage);
             words = glslang_program_SPIRV_get_size(program);
         }
@@ -69,18 +43,17 @@ std::size_t compileWithBareGlslang(const std::string& source, glslang_stage_t st
     return words;
 }
 
+LavapipeOptions headlessOptions() {
+    LavapipeOptions options;
+    options.name = "Kestrel benchmarks";
+    options.withWindow = false;
+    return options;
+}
+
 // A headless device and a colour + depth render pass, handed to the framework's state as initialisation would.
 class HeadlessFramework {
 public:
     HeadlessFramework() {
-        const vk::ApplicationInfo applicationInfo("Kestrel benchmarks", 1, "Kestrel", 1, VK_API_VERSION_1_1);
-        instance_ = vk::createInstanceUnique(vk::InstanceCreateInfo({}, &applicationInfo));
-        const vk::PhysicalDevice physicalDevice = instance_->enumeratePhysicalDevices().at(0);
-        const float priority = 1.0f;
-        const vk::DeviceQueueCreateInfo queueInfo({}, 0, 1, &priority);
-        vk::PhysicalDeviceFeatures features;
-        features.fillModeNonSolid = VK_TRUE;
-        device_ = physicalDevice.createDeviceUnique(vk::DeviceCreateInfo({}, queueInfo, {}, {}, &features));
 
         const std::array<vk::AttachmentDescription, 2> attachments = {
             vk::AttachmentDescription({}, vk::Format::eB8G8R8A8Unorm, vk::SampleCountFlagBits::e1,
@@ -95,8 +68,8 @@ public:
         const vk::AttachmentReference depthReference(1, vk::ImageLayout::eDepthStencilAttachmentOptimal);
         const vk::SubpassDescription subpass({}, vk::PipelineBindPoint::eGraphics, {}, colorReference, {},
                                              &depthReference);
-        kstState.device = device_.get();
-        kstState.renderPass = device_->createRenderPassUnique(vk::RenderPassCreateInfo({}, attachments, subpass));
+        kstState.device = lavapipe_.device;
+        kstState.renderPass = lavapipe_.device.createRenderPassUnique(vk::RenderPassCreateInfo({}, attachments, subpass));
         kstState.imageExtent = vk::Extent2D(800, 800);
         kstState.hasDepthAttachment = true;
         kstInitializePipelineSystem();
@@ -115,8 +88,7 @@ public:
     HeadlessFramework& operator=(const HeadlessFramework&) = delete;
 
 private:
-    vk::UniqueInstance instance_;
-    vk::UniqueDevice device_;
+    LavapipeDevice lavapipe_{headlessOptions()};
 };
 
 // The game's kind of pipeline: three vertex streams and the four bindings of the scene shaders.
@@ -137,19 +109,6 @@ KstGraphicsPipelineConfig scenePipelineConfig() {
                                {3, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 1, VK_SHADER_STAGE_FRAGMENT_BIT, nullptr}};
     return config;
 }
-
-// The framework's progress lines would drown the results; they go nowhere while a benchmark runs.
-class SilencedStdout {
-public:
-    SilencedStdout() : previous_(std::cout.rdbuf(discarded_.rdbuf())) {}
-    ~SilencedStdout() { std::cout.rdbuf(previous_); }
-    SilencedStdout(const SilencedStdout&) = delete;
-    SilencedStdout& operator=(const SilencedStdout&) = delete;
-
-private:
-    std::ostringstream discarded_;
-    std::streambuf* previous_;
-};
 
 void dropCompilerSymbolTables() {
     glslang_finalize_process();
@@ -181,7 +140,8 @@ BENCHMARK(BM_FrameworkCompilePairWarm)->Unit(benchmark::kMillisecond);
 
 void BM_PipelineBuildFromFilesWarm(benchmark::State& state) {
     const HeadlessFramework framework;
-    const SilencedStdout silenced;
+    // The framework's progress lines would drown the results.
+    const OutputCapture silenced;
     const KstGraphicsPipelineConfig config = scenePipelineConfig();
     for (auto _ : state) {
         const VkPipeline pipeline = kstCreateGraphicsPipeline(config);
@@ -208,7 +168,8 @@ BENCHMARK(BM_BareGlslangCompilePairFirstInProcess)->Unit(benchmark::kMillisecond
 
 void BM_PipelineBuildFromFilesFirstInProcess(benchmark::State& state) {
     const HeadlessFramework framework;
-    const SilencedStdout silenced;
+    // The framework's progress lines would drown the results.
+    const OutputCapture silenced;
     const KstGraphicsPipelineConfig config = scenePipelineConfig();
     for (auto _ : state) {
         state.PauseTiming();

@@ -4,9 +4,10 @@
 // so they take turns, 20 frames per spot each turn, and a busy machine slows both alike. Then where the shortened frame's
 // time goes, by moving the tacklers, power-ups and trees out of sight one group after another. The
 // validation layer is off, as a player runs the game. Needs a display.
-#include "../tests/app/running_scene.h"
+#include "app/running_scene.h"
 
 #include "game/game_objects.h"
+#include "support/temporary_folder.h"
 #include "view/scene_drawables.h"
 
 #include <benchmark/benchmark.h>
@@ -111,9 +112,8 @@ BENCHMARK(SteadyFrameAgainstDrawingEverything)->UseManualTime()->Unit(benchmark:
 
 int main(int argc, char** argv) {
     // An empty explicit-layer path hides the installed validation layer from the loader.
-    const std::filesystem::path noLayers = std::filesystem::temp_directory_path() / "fennick-bench-no-layers";
-    std::filesystem::create_directories(noLayers);
-    setenv("VK_LAYER_PATH", noLayers.c_str(), 1);
+    const TemporaryFolder noLayers("fennick-bench-no-layers-");
+    setenv("VK_LAYER_PATH", noLayers.path().c_str(), 1);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

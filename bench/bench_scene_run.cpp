@@ -1,6 +1,7 @@
 // The visible game, run as a player starts it: a --screenshot run from spawn to exit with the time of
 // each start-up stage (also against the same run drawing everything), and the steady frame time over 300 frames. Needs a display and fennick beside it.
 #include "game_run.h"
+#include "support/temporary_folder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,19 +29,24 @@ const std::vector<Stage> kStages = {
     {"first_frame", "cwd: ", true},
 };
 
+// An empty explicit-layer path hides the installed validation layer from the loader.
 std::vector<std::string> withoutValidationLayer() {
-    const std::filesystem::path noLayers = std::filesystem::temp_directory_path() / "fennick-bench-no-layers";
-    std::filesystem::create_directories(noLayers);
-    return {"VK_LAYER_PATH=" + noLayers.string()};
+    static const TemporaryFolder noLayers("fennick-bench-no-layers-");
+    return {"VK_LAYER_PATH=" + noLayers.path().string()};
 }
 
-const std::string kShotBaseName = (std::filesystem::temp_directory_path() / "fennick-bench-shot").string();
+// The screenshot runs write into a folder of their own, removed when the program ends.
+const std::string& shotBaseName() {
+    static const TemporaryFolder folder("fennick-bench-shot-");
+    static const std::string baseName = (folder / "shot").string();
+    return baseName;
+}
 
 // One screenshot run; throws when it fails. Its stage start times are added to stageStarts.
 GameRun screenshotRun(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
                       std::vector<double>& stageStarts) {
     std::vector<std::string> withShot = arguments;
-    withShot.push_back("--screenshot=" + kShotBaseName);
+    withShot.push_back("--screenshot=" + shotBaseName());
     GameRun run = runGameProcess(withShot, environment);
     if (run.exitStatus != 0) {
         throw std::runtime_error("the screenshot run failed");
@@ -76,7 +82,6 @@ void runScreenshot(benchmark::State& state, const std::vector<std::string>& envi
         }
     }
     reportStages(state, "", stageStarts, static_cast<double>(state.iterations()));
-    std::filesystem::remove(kShotBaseName + ".ppm");
 }
 
 // The same placement both ways; the runs alternate so that a busy machine slows both alike. The
@@ -105,7 +110,6 @@ void runScreenshotAgainstDrawingEverything(benchmark::State& state, const std::v
     reportStages(state, "full_", fullStarts, runs);
     state.counters["full_run_ms"] = fullSeconds / runs * 1e3;
     state.counters["ratio"] = optimisedSeconds / fullSeconds;
-    std::filesystem::remove(kShotBaseName + ".ppm");
 }
 
 // The frame-time line printed after --frames=N: mean, median, 99th percentile, max and the waiting share.

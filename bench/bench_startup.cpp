@@ -1,6 +1,7 @@
 // Start-up of the game, from spawning its process to its "Init MXT Framework" line, with and without
 // the validation layer. Needs a display and the fennick executable beside this program.
 #include "game_run.h"
+#include "support/temporary_folder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -30,9 +31,8 @@ void StartupWithValidationLayer(benchmark::State& state) {
 
 // An empty explicit-layer path hides the installed validation layer from the loader.
 void StartupWithoutValidationLayer(benchmark::State& state) {
-    const std::filesystem::path noLayers = std::filesystem::temp_directory_path() / "fennick-bench-no-layers";
-    std::filesystem::create_directories(noLayers);
-    runStartup(state, {"VK_LAYER_PATH=" + noLayers.string()});
+    const TemporaryFolder noLayers("fennick-bench-no-layers-");
+    runStartup(state, {"VK_LAYER_PATH=" + noLayers.path().string()});
 }
 }  // namespace
 

@@ -3,56 +3,18 @@
 // a bare create of the same swapchain replacing the previous one, at 800x800 and at 1280x1024. Needs a
 // display of at least 1280x1024 (tools/run_benchmarks.sh provides Xvfb). The validation layer is hidden
 // from the loader, so the figures are the game's own cost.
+#include "app/bootstrapped_window.h"
 #include "app/swapchain_recreation.h"
 #include "app/vulkan_bootstrap.h"
+#include "support/output_capture.h"
+#include "support/temporary_folder.h"
 
-#include <GLFW/glfw3.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <iostream>
-#include <memory>
-#include <sstream>
-#include <stdexcept>
 
 namespace {
-
-// The game's window, Vulkan objects and framework at one size, brought up and torn down as the run does.
-struct GameSwapchain {
-    GLFWwindow* window = nullptr;
-    VulkanContext context;
-
-    GameSwapchain(int width, int height) {
-        if (glfwInit() != GLFW_TRUE) {
-            throw std::runtime_error("GLFW could not start (is DISPLAY set?)");
-        }
-        glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
-        glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
-        window = glfwCreateWindow(width, height, "Fennick swapchain benchmark", nullptr, nullptr);
-        context = bootstrapVulkan(window, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
-        kstInitFramework(context.instance, context.surface, context.physicalDevice, context.device, context.queue,
-                         context.queueFamilyIndex, makeSwapchainConfig(context, true));
-    }
-    ~GameSwapchain() {
-        vkDeviceWaitIdle(context.device);
-        destroyDepthImage(context);
-        kstDestroyFramework();
-        destroyVulkanContext(context);
-        glfwDestroyWindow(window);
-        glfwTerminate();
-    }
-    GameSwapchain(const GameSwapchain&) = delete;
-    GameSwapchain& operator=(const GameSwapchain&) = delete;
-};
-
-// The log lines of every recreation would otherwise fill the report; the reporter writes after each run.
-struct QuietOutput {
-    std::ostringstream sink;
-    std::streambuf* previous = std::cout.rdbuf(sink.rdbuf());
-    ~QuietOutput() { std::cout.rdbuf(previous); }
-};
 
 void checkExtent(benchmark::State& state, const VulkanContext& context) {
     if (context.swapchainExtent.width != static_cast<uint32_t>(state.range(0)) ||
@@ -61,9 +23,11 @@ void checkExtent(benchmark::State& state, const VulkanContext& context) {
     }
 }
 
+// The game's window, Vulkan objects and framework at one size, brought up and torn down as the run does.
+// The log lines of every recreation would otherwise fill the report; the reporter writes after each run.
 void BM_SwapchainRecreation(benchmark::State& state) {
-    QuietOutput quiet;
-    GameSwapchain game(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const OutputCapture quiet;
+    BootstrappedWindow game(static_cast<uint32_t>(state.range(0)), static_cast<uint32_t>(state.range(1)));
     checkExtent(state, game.context);
     const VkExtent2D extent = game.context.swapchainExtent;
     for (auto _ : state) {
@@ -75,8 +39,8 @@ void BM_SwapchainRecreation(benchmark::State& state) {
 }
 
 void BM_BareSwapchainCreate(benchmark::State& state) {
-    QuietOutput quiet;
-    GameSwapchain game(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const OutputCapture quiet;
+    BootstrappedWindow game(static_cast<uint32_t>(state.range(0)), static_cast<uint32_t>(state.range(1)));
     checkExtent(state, game.context);
     const VkExtent2D extent = game.context.swapchainExtent;
     for (auto _ : state) {
@@ -95,9 +59,8 @@ BENCHMARK(BM_BareSwapchainCreate)->Args({800, 800})->Args({1280, 1024})->Unit(be
 
 int main(int argc, char** argv) {
     // An empty explicit-layer folder keeps the validation layer, which the bootstrap asks for, out.
-    const std::filesystem::path noLayers = std::filesystem::temp_directory_path() / "fennick-bench-no-layers";
-    std::filesystem::create_directories(noLayers);
-    setenv("VK_LAYER_PATH", noLayers.c_str(), 1);
+    const TemporaryFolder noLayers("fennick-bench-no-layers-");
+    setenv("VK_LAYER_PATH", noLayers.path().c_str(), 1);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,5 +1,6 @@
 #pragma once
-// Runs the built game beside the benchmark program and timestamps each line it writes.
+// Runs the built game beside the benchmark program, through the test toolkit's child process, and
+// timestamps each line it writes.
 #include <string>
 #include <vector>
 

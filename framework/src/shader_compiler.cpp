@@ -73,9 +73,8 @@ std::string kstGlslangStageName(glslang_stage_t stage) {
     return std::to_string(index);
 }
 
-std::vector<std::uint32_t> kstCompileGlslToSpirv(const std::string& glslSource, const std::string& name,
-                                                 glslang_stage_t stage) {
-    const glslang_input_t input = {
+glslang_input_t kstGlslangInput(const std::string& glslSource, glslang_stage_t stage) {
+    return {
         .language = GLSLANG_SOURCE_GLSL,
         .stage = stage,
         .client = GLSLANG_CLIENT_VULKAN,
@@ -90,6 +89,11 @@ std::vector<std::uint32_t> kstCompileGlslToSpirv(const std::string& glslSource, 
         .messages = GLSLANG_MSG_DEFAULT_BIT,
         .resource = &defaultResourceLimits(),
     };
+}
+
+std::vector<std::uint32_t> kstCompileGlslToSpirv(const std::string& glslSource, const std::string& name,
+                                                 glslang_stage_t stage) {
+    const glslang_input_t input = kstGlslangInput(glslSource, stage);
 
     // Owned handles release the shader and program on the failure paths as well as on success.
     const ShaderHandle shader(glslang_shader_create(&input));
@@ -104,7 +108,7 @@ std::vector<std::uint32_t> kstCompileGlslToSpirv(const std::string& glslSource, 
 
     const ProgramHandle program(glslang_program_create());
     glslang_program_add_shader(program.get(), shader.get());
-    if (!glslang_program_link(program.get(), GLSLANG_MSG_SPV_RULES_BIT | GLSLANG_MSG_VULKAN_RULES_BIT)) {
+    if (!glslang_program_link(program.get(), kKstGlslangLinkMessages)) {
         printFailureReport("\nERROR:   Failed to link shader[", name, stage, shader.get());
         return {};
     }

@@ -1,8 +1,9 @@
 #include "app/bootstrapped_window.h"
 
+#include "support/output_capture.h"
+
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
-#include <gtest/gtest.h>
 
 #include <regex>
 #include <stdexcept>
@@ -18,23 +19,23 @@ BootstrappedWindow::BootstrappedWindow(uint32_t width, uint32_t height, bool dep
         glfwTerminate();
         throw std::runtime_error("GLFW gave no window");
     }
-    testing::internal::CaptureStdout();
+    OutputCapture bootstrapCapture;
     try {
         context = bootstrapVulkan(window, width, height);
     } catch (...) {
-        bootstrapOutput = testing::internal::GetCapturedStdout();
+        bootstrapOutput = bootstrapCapture.finish();
         throw;
     }
-    bootstrapOutput = testing::internal::GetCapturedStdout();
-    testing::internal::CaptureStdout();
+    bootstrapOutput = bootstrapCapture.finish();
+    OutputCapture frameworkCapture;
     try {
         kstInitFramework(context.instance, context.surface, context.physicalDevice, context.device, context.queue,
                          context.queueFamilyIndex, makeSwapchainConfig(context, depthTest));
     } catch (...) {
-        frameworkOutput = testing::internal::GetCapturedStdout();
+        frameworkOutput = frameworkCapture.finish();
         throw;
     }
-    frameworkOutput = testing::internal::GetCapturedStdout();
+    frameworkOutput = frameworkCapture.finish();
 }
 
 BootstrappedWindow::~BootstrappedWindow() {
@@ -45,14 +46,14 @@ BootstrappedWindow::~BootstrappedWindow() {
 
 std::string BootstrappedWindow::shutdown() {
     isShutDown = true;
-    testing::internal::CaptureStdout();
+    OutputCapture capture;
     vkDeviceWaitIdle(context.device);
     destroyDepthImage(context);
     kstDestroyFramework();
     destroyVulkanContext(context);
     glfwDestroyWindow(window);
     glfwTerminate();
-    return testing::internal::GetCapturedStdout();
+    return capture.finish();
 }
 
 bool hasValidationMessage(const std::string& output) {

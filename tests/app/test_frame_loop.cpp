@@ -4,6 +4,7 @@
 
 #include "enemy/script_folder.h"
 #include "game/field_fixture.h"
+#include "support/output_capture.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
@@ -95,9 +96,9 @@ TEST_F(FrameLoopOnAWindow, NewPlayAskedForStartsInTheLoop) {
     newPlayRequested = true;
     FrameLoopOptions options;
     options.maxFrames = 1;
-    testing::internal::CaptureStdout();
+    OutputCapture capture;
     runFrameLoop(window, enemyControllers, options);
-    const std::string output = testing::internal::GetCapturedStdout();
+    const std::string output = capture.finish();
     EXPECT_NE(output.find("New play"), std::string::npos);
     EXPECT_FALSE(gamePaused || newPlayRequested);
     btTransform transform;

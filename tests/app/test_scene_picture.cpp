@@ -5,6 +5,9 @@
 
 #include "app/bootstrapped_window.h"
 
+#include "support/output_capture.h"
+#include "support/temporary_folder.h"
+#include "support/text_files.h"
 #include "view/render_switches.h"
 #include "view/scene_drawables.h"
 
@@ -12,8 +15,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -40,11 +41,6 @@ const std::vector<View> kViews = {
     {"right_edge_wireframe", {20.0f, 0.0f, 0.0f}, false, true},
 };
 
-std::string fileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Every view saved as <folder>/<prefix>_<view>.ppm by one scene.
 void drawEveryView(const fs::path& folder, const std::string& prefix, SceneOptimisations optimisations,
                    std::uint32_t& treeIndexCount) {
@@ -68,26 +64,24 @@ std::size_t differingPixels(const std::string& first, const std::string& second)
 }
 
 TEST(ScenePicture, CompactedAndCulledSceneIsTheFullSceneAtEveryViewPixelForPixel) {
-    char pattern[] = "/tmp/fennick-scene-picture-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path folder = pattern;
+    const TemporaryFolder temporaryFolder("fennick-scene-picture-");
+    const fs::path& folder = temporaryFolder.path();
     std::uint32_t fullTreeIndices = 0;
     std::uint32_t compactedTreeIndices = 0;
-    testing::internal::CaptureStdout();
+    OutputCapture capture;
     drawEveryView(folder, "full", SceneOptimisations{false, false}, fullTreeIndices);
     drawEveryView(folder, "optimised", SceneOptimisations{}, compactedTreeIndices);
-    const std::string output = testing::internal::GetCapturedStdout();
+    const std::string output = capture.finish();
     EXPECT_FALSE(hasValidationMessage(output)) << output;
     EXPECT_LT(compactedTreeIndices * 10, fullTreeIndices) << "the tree was not compacted";
 
     for (const View& view : kViews) {
-        const std::string full = fileBytes(folder / ("full_" + std::string(view.name) + ".ppm"));
-        const std::string optimised = fileBytes(folder / ("optimised_" + std::string(view.name) + ".ppm"));
+        const std::string full = readFile(folder / ("full_" + std::string(view.name) + ".ppm"));
+        const std::string optimised = readFile(folder / ("optimised_" + std::string(view.name) + ".ppm"));
         ASSERT_EQ(full.size(), 15u + kSize * kSize * 3) << view.name;
         ASSERT_EQ(optimised.size(), full.size()) << view.name;
         EXPECT_EQ(full.substr(0, 15), "P6\n800\n800\n255\n") << view.name;
         EXPECT_EQ(differingPixels(full.substr(15), optimised.substr(15)), 0u) << view.name;
     }
-    fs::remove_all(folder);
 }
 }  // namespace

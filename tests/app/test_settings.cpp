@@ -1,12 +1,15 @@
 #include "app/settings.h"
 
+#include "support/log_lines.h"
+#include "support/output_capture.h"
+#include "support/temporary_folder.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <limits>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -15,20 +18,11 @@ namespace fs = std::filesystem;
 // Settings files of the test's own, written to a private folder and opened by their absolute path.
 class SettingsFolder : public testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/fennick-settings-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
     std::string writeIni(const std::string& name, const std::string& contents) {
-        const fs::path path = folder / name;
-        std::ofstream(path) << contents;
-        return path.string();
+        return folder.write(name, contents).string();
     }
 
-    fs::path folder;
+    const TemporaryFolder folder{"fennick-settings-"};
 };
 
 enum class Read { Text, Integer, Real, Boolean };
@@ -107,10 +101,10 @@ TEST_F(SettingsFolder, SectionsAreRecordedAsWritten) {
 
 TEST_F(SettingsFolder, MissingFileIsReportedOnceWithThePathAsGiven) {
     const std::string missing = (folder / "missing.ini").string();
-    testing::internal::CaptureStdout();
+    OutputCapture capture;
     const SettingsFile file(missing);
     const long width = file.GetInteger("window", "width", 800);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(capture.finish(),
               "ERROR: Failed to load '" + missing + "'. Using default values instead.\n");
     EXPECT_EQ(file.ParseError(), -1);
     EXPECT_EQ(width, 800);
@@ -118,23 +112,23 @@ TEST_F(SettingsFolder, MissingFileIsReportedOnceWithThePathAsGiven) {
 
 TEST_F(SettingsFolder, FolderInPlaceOfTheFileIsReportedAsMissing) {
     fs::create_directory(folder / "window.ini");
-    testing::internal::CaptureStdout();
+    OutputCapture capture;
     const SettingsFile file((folder / "window.ini").string());
-    EXPECT_THAT(testing::internal::GetCapturedStdout(), testing::StartsWith("ERROR: Failed to load '"));
+    EXPECT_THAT(capture.finish(), testing::StartsWith("ERROR: Failed to load '"));
     EXPECT_EQ(file.ParseError(), -1);
 }
 
 TEST_F(SettingsFolder, MalformedLineWritesNothing) {
-    testing::internal::CaptureStdout();
+    OutputCapture capture;
     const SettingsFile file(writeIni("bad.ini", "[window]\nbad\n"));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(capture.finish(), "");
 }
 
 // The shipped files must hold exactly the built-in defaults, so that removing them changes nothing.
 TEST(ReadSettings, ShippedFilesHoldTheBuiltInDefaults) {
-    testing::internal::CaptureStdout();
+    OutputCapture capture;
     const Settings settings = readSettings(RunOptions{});
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(capture.finish(), "");
     const Settings defaults;
     EXPECT_EQ(settings.window.width, defaults.window.width);
     EXPECT_EQ(settings.window.height, defaults.window.height);
@@ -177,9 +171,9 @@ TEST_F(SettingsFolder, MissingOverrideGivesTheDefaultsAndOneMessage) {
     RunOptions options;
     options.overrideRendererSettings = true;
     options.rendererSettingsPath = (folder / "gone.ini").string();
-    testing::internal::CaptureStdout();
+    OutputCapture capture;
     const Settings settings = readSettings(options);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(capture.finish(),
               "ERROR: Failed to load '" + options.rendererSettingsPath + "'. Using default values instead.\n");
     EXPECT_TRUE(settings.renderer.depthtest);
     EXPECT_FALSE(settings.renderer.wireframe);
@@ -212,9 +206,9 @@ TEST(KeepCameraValuesThatMakeAPicture, ValuesOutsideTheirRangeKeepTheirDefaultWi
         camera.fovDegrees = c.fov;
         camera.nearDistance = c.nearDistance;
         camera.farDistance = c.farDistance;
-        testing::internal::CaptureStdout();
+        OutputCapture capture;
         keepCameraValuesThatMakeAPicture(camera);
-        const std::string output = testing::internal::GetCapturedStdout();
+        const std::string output = capture.finish();
         const std::string what = std::to_string(c.fov) + " " + std::to_string(c.nearDistance) + " " +
                                  std::to_string(c.farDistance);
         EXPECT_EQ(camera.fovDegrees, c.expectedFov) << what;
@@ -223,8 +217,9 @@ TEST(KeepCameraValuesThatMakeAPicture, ValuesOutsideTheirRangeKeepTheirDefaultWi
         if (std::string(c.warning).empty()) {
             EXPECT_EQ(output, "") << what;
         } else {
-            EXPECT_THAT(output, testing::MatchesRegex(std::string("WARNING: .*") + c.warning +
-                                                      ".* \\(in Main at line #[0-9]+\\)\n"))
+            EXPECT_THAT(output, testing::MatchesRegex(logLinePattern("WARNING", std::string(".*") + c.warning + ".*",
+                                                                     "Main") +
+                                                      "\n"))
                 << what;
         }
     }

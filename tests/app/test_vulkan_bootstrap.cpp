@@ -1,6 +1,10 @@
 #include "app/bootstrapped_window.h"
 #include "app/swapchain_recreation.h"
 #include "app/vulkan_bootstrap.h"
+#include "support/log_lines.h"
+#include "support/output_capture.h"
+#include "support/temporary_folder.h"
+#include "support/text_files.h"
 
 #include <GLFW/glfw3.h>
 
@@ -25,15 +29,6 @@ using testing::Not;
 
 constexpr VkQueueFlags kGraphics = VK_QUEUE_GRAPHICS_BIT;
 constexpr VkQueueFlags kCompute = VK_QUEUE_COMPUTE_BIT;
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 VkImage fakeImage(uintptr_t value) {
     return reinterpret_cast<VkImage>(value);
@@ -66,18 +61,11 @@ TEST(ChoosePhysicalDevice, TheFirstDeviceWithWireframeAndAPresentingGraphicsQueu
 }
 
 TEST(SelectPhysicalDevice, NoQualifyingDeviceIsAFatalError) {
-    testing::internal::CaptureStdout();
-    try {
-        selectPhysicalDevice({}, VK_NULL_HANDLE);
-        ADD_FAILURE() << "no error raised";
-    } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(),
-                     "Unable to find a suitable physical device that supports graphics and presentation on the same "
-                     "queue.");
-    }
-    EXPECT_THAT(testing::internal::GetCapturedStdout(),
-                MatchesRegex("ERROR:   Unable to find a suitable physical device that supports graphics and "
-                             "presentation on the same queue\\. \\(in Main at line #[0-9]+\\)\n"));
+    const std::string message =
+        "Unable to find a suitable physical device that supports graphics and presentation on the same queue.";
+    const CapturedCall call = captureCall([] { selectPhysicalDevice({}, VK_NULL_HANDLE); });
+    EXPECT_EQ(call.error, message) << "no error raised";
+    EXPECT_THAT(call.output, MatchesRegex(literalLogLine("ERROR", message, "Main") + "\n"));
 }
 
 TEST(ChooseQueueFamily, TheLowestFamilyWithGraphicsAndPresentWins) {
@@ -274,8 +262,8 @@ TEST(BootstrapVulkan, LogsEveryStageInOrderWithoutValidationMessages) {
     ASSERT_EQ(layers.size(), 1u) << "the validation layer is not installed, so its silence proves nothing";
 
     BootstrappedWindow bootstrapped(800, 800);
-    const std::string check = "CHECK:   Vulkan operation returned status code: VK_SUCCESS \\(in Main at line #[0-9]+\\)";
-    const auto log = [](const std::string& text) { return "LOG:     " + text + " \\(in Main at line #[0-9]+\\)"; };
+    const std::string check = literalLogLine("CHECK", "Vulkan operation returned status code: VK_SUCCESS", "Main");
+    const auto log = [](const std::string& messagePattern) { return logLinePattern("LOG", messagePattern, "Main"); };
     EXPECT_THAT(linesOf(bootstrapped.bootstrapOutput),
                 ElementsAre(MatchesRegex(check), MatchesRegex(log("VkInstance created")), MatchesRegex(check),
                             MatchesRegex(log("VKSurface created")), MatchesRegex(log("Physical Device selected")),
@@ -292,14 +280,12 @@ TEST(BootstrapVulkan, LogsEveryStageInOrderWithoutValidationMessages) {
 // Points the loader's explicit-layer search at an empty folder for the life of the guard.
 struct HiddenExplicitLayers {
     HiddenExplicitLayers() {
-        std::filesystem::create_directories(folder);
-        setenv("VK_LAYER_PATH", folder.c_str(), 1);
+        setenv("VK_LAYER_PATH", folder.path().c_str(), 1);
     }
     ~HiddenExplicitLayers() {
         unsetenv("VK_LAYER_PATH");
-        std::filesystem::remove_all(folder);
     }
-    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "fennick-no-layers";
+    const TemporaryFolder folder{"fennick-no-layers-"};
 };
 
 TEST(BootstrapVulkan, WithoutTheValidationLayerTheSameStagesAreLoggedAndNothingMentionsIt) {
@@ -311,7 +297,7 @@ TEST(BootstrapVulkan, WithoutTheValidationLayerTheSameStagesAreLoggedAndNothingM
     BootstrappedWindow bootstrapped(800, 800);
     const std::vector<std::string> lines = linesOf(bootstrapped.bootstrapOutput);
     ASSERT_EQ(lines.size(), 11u) << bootstrapped.bootstrapOutput;
-    EXPECT_THAT(lines.back(), MatchesRegex("LOG:     Swapchain Created \\(in Main at line #[0-9]+\\)"));
+    EXPECT_THAT(lines.back(), MatchesRegex(literalLogLine("LOG", "Swapchain Created", "Main")));
     EXPECT_THAT(bootstrapped.bootstrapOutput, Not(HasSubstr("layer")));
     EXPECT_THAT(bootstrapped.bootstrapOutput, Not(HasSubstr("VK_LAYER")));
 }
@@ -374,7 +360,7 @@ TEST(RecreateSwapchain, FollowsTheWindowToItsNewSize) {
     ASSERT_EQ(width, 1000);
     ASSERT_EQ(height, 640);
 
-    testing::internal::CaptureStdout();
+    OutputCapture capture;
     const VkExtent2D extent = recreateSwapchain(bootstrapped.context, bootstrapped.window, true);
     kstWaitForNextSwapchainImage();
     ASSERT_TRUE(kstSwapchainImageAcquired());
@@ -382,13 +368,13 @@ TEST(RecreateSwapchain, FollowsTheWindowToItsNewSize) {
     kstEndRecordingCommands();
     kstPresentCurrentSwapchainImage();
     vkDeviceWaitIdle(bootstrapped.context.device);
-    const std::string output = testing::internal::GetCapturedStdout();
+    const std::string output = capture.finish();
 
     EXPECT_EQ(extent.width, 1000u);
     EXPECT_EQ(extent.height, 640u);
     EXPECT_EQ(bootstrapped.context.swapchainExtent.width, 1000u);
     EXPECT_EQ(bootstrapped.context.swapchainExtent.height, 640u);
-    EXPECT_THAT(linesOf(output), Contains(MatchesRegex("LOG:     Swapchain recreated at 1000 x 640 \\(in Main at line #[0-9]+\\)")));
+    EXPECT_THAT(linesOf(output), Contains(MatchesRegex(literalLogLine("LOG", "Swapchain recreated at 1000 x 640", "Main"))));
     EXPECT_FALSE(kstSwapchainNeedsRecreation()) << "the new swapchain matches the window";
     EXPECT_FALSE(hasValidationMessage(output)) << output;
     const std::string shutdownOutput = bootstrapped.shutdown();

@@ -1,5 +1,8 @@
 #include "app/window.h"
 
+#include "support/log_lines.h"
+#include "support/output_capture.h"
+
 #include <GLFW/glfw3.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -46,16 +49,11 @@ TEST_F(WindowSystem, FullscreenWindowIsOnThePrimaryMonitor) {
 
 TEST_F(WindowSystem, WindowThatCannotBeCreatedIsFatal) {
     initWindowSystem();
-    testing::internal::CaptureStdout();
-    try {
-        window = createGameWindow(WindowSettings{0, 480, false, "Fennick test"});
-        testing::internal::GetCapturedStdout();
-        FAIL() << "a window of width 0 was accepted";
-    } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), "No GLFW window created.");
-    }
-    const std::string output = testing::internal::GetCapturedStdout();
-    EXPECT_THAT(output, ContainsRegex("GLFW error [0-9]+: [^\n]+\nERROR:   No GLFW window created\\. \\(in Main at line #[0-9]+\\)\n$"));
+    const CapturedCall call =
+        captureCall([&] { window = createGameWindow(WindowSettings{0, 480, false, "Fennick test"}); });
+    EXPECT_EQ(call.error, "No GLFW window created.") << "a window of width 0 was accepted";
+    EXPECT_THAT(call.output,
+                ContainsRegex("GLFW error [0-9]+: [^\n]+\n" + literalLogLine("ERROR", "No GLFW window created.", "Main") + "\n$"));
 }
 
 // Scoped removal of DISPLAY: GLFW's X11 back end cannot start without it.
@@ -76,15 +74,9 @@ private:
 
 TEST_F(WindowSystem, WindowSystemThatCannotStartIsFatalAndExplained) {
     const DisplayHidden hidden;
-    testing::internal::CaptureStdout();
-    try {
-        initWindowSystem();
-        testing::internal::GetCapturedStdout();
-        FAIL() << "GLFW started without a display";
-    } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), "Failed to init GLFW");
-    }
-    EXPECT_THAT(testing::internal::GetCapturedStdout(),
-                ContainsRegex("^GLFW error [0-9]+: [^\n]*DISPLAY[^\n]*\n.*ERROR:   Failed to init GLFW \\(in Main at line #[0-9]+\\)\n$"));
+    const CapturedCall call = captureCall(initWindowSystem);
+    EXPECT_EQ(call.error, "Failed to init GLFW") << "GLFW started without a display";
+    EXPECT_THAT(call.output, ContainsRegex("^GLFW error [0-9]+: [^\n]*DISPLAY[^\n]*\n.*" +
+                                           literalLogLine("ERROR", "Failed to init GLFW", "Main") + "\n$"));
 }
 }  // namespace

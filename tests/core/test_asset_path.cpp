@@ -1,5 +1,10 @@
 #include "core/asset_path.h"
 
+#include "support/log_lines.h"
+#include "support/output_capture.h"
+#include "support/temporary_folder.h"
+#include "support/text_files.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -16,42 +21,21 @@ using testing::MatchesRegex;
 // A project tree of its own: <top>/project/CMakeLists.txt with the executable folder <top>/project/build/bin.
 class AssetTree : public testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/fennick-assets-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        top = pattern;
-        root = top / "project";
-        binFolder = root / "build" / "bin";
-        fs::create_directories(binFolder);
-        writeFile(root / "CMakeLists.txt");
-    }
-    void TearDown() override { fs::remove_all(top); }
+    static void writeSettingsFile(const fs::path& path) { writeFile(path, "[window]\nwidth = 640\n"); }
 
-    static void writeFile(const fs::path& path) {
-        fs::create_directories(path.parent_path());
-        std::ofstream(path) << "[window]\nwidth = 640\n";
-    }
-
-    fs::path top;
-    fs::path root;
-    fs::path binFolder;
+    const ProjectTree tree{"fennick-assets-"};
+    const fs::path top = tree.outside();
+    const fs::path root = tree.root();
+    const fs::path binFolder = tree.binFolder();
 };
 
-std::string regexEscaped(const std::string& text) {
-    std::string escaped;
-    for (const char c : text) {
-        if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) {
-            escaped += '\\';
-        }
-        escaped += c;
-    }
-    return escaped;
+// One line of the asset search's output, taken literally.
+std::string pathUtilsLine(std::string_view tag, const std::string& message) {
+    return literalLogLine(tag, message, "PathUtils") + "\n";
 }
 
-const std::string kLocation = " \\(in PathUtils at line #[0-9]+\\)\n";
-
 TEST_F(AssetTree, FileInTheProjectRootIsFoundFromTheBuildFolder) {
-    writeFile(root / "assets/settings/window.ini");
+    writeSettingsFile(root / "assets/settings/window.ini");
     EXPECT_EQ(findAssetPath(binFolder, "assets/settings/window.ini"), (root / "assets/settings/window.ini").string());
 }
 
@@ -60,7 +44,7 @@ TEST_F(AssetTree, FileFoundNowhereGivesAnEmptyPath) {
 }
 
 TEST_F(AssetTree, CopyAboveTheProjectRootIsNeverSeen) {
-    writeFile(top / "assets/settings/window.ini");
+    writeSettingsFile(top / "assets/settings/window.ini");
     EXPECT_EQ(findAssetPath(binFolder, "assets/settings/window.ini"), "");
 }
 
@@ -71,18 +55,18 @@ TEST_F(AssetTree, FolderWithTheAssetsNameDoesNotCount) {
 
 TEST_F(AssetTree, WithoutAMarkerTheSearchClimbsToTheFilesystemRoot) {
     fs::remove(root / "CMakeLists.txt");
-    writeFile(top / "assets/settings/window.ini");
+    writeSettingsFile(top / "assets/settings/window.ini");
     EXPECT_EQ(findAssetPath(binFolder, "assets/settings/window.ini"), (top / "assets/settings/window.ini").string());
 }
 
 TEST_F(AssetTree, AbsolutePathFoundFromEveryFolderCountsOnce) {
     const fs::path file = root / "assets/settings/window.ini";
-    writeFile(file);
+    writeSettingsFile(file);
     EXPECT_EQ(findAssetPath(binFolder, file.string()), file.string());
 }
 
 TEST_F(AssetTree, LinkToTheSameFileCountsOnceAndTheNearestPathIsReturned) {
-    writeFile(root / "assets/settings/window.ini");
+    writeSettingsFile(root / "assets/settings/window.ini");
     fs::create_directory_symlink(root / "assets", binFolder / "assets");
     EXPECT_EQ(findAssetPath(binFolder, "assets/settings/window.ini"),
               (binFolder / "assets/settings/window.ini").string());
@@ -91,44 +75,34 @@ TEST_F(AssetTree, LinkToTheSameFileCountsOnceAndTheNearestPathIsReturned) {
 TEST_F(AssetTree, TwoDifferentCopiesAreListedNearestFirstAndAreFatal) {
     const fs::path buildCopy = binFolder / "assets/settings/window.ini";
     const fs::path rootCopy = root / "assets/settings/window.ini";
-    writeFile(buildCopy);
-    writeFile(rootCopy);
-    testing::internal::CaptureStdout();
-    try {
-        findAssetPath(binFolder, "assets/settings/window.ini");
-        testing::internal::GetCapturedStdout();
-        FAIL() << "two copies were accepted";
-    } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), "Remove all duplicates to fix this!");
-    }
-    EXPECT_THAT(testing::internal::GetCapturedStdout(),
-                MatchesRegex("WARNING: Ambiguous asset file path: 'assets/settings/window\\.ini'" + kLocation +
-                             "WARNING: Found this path at multiple locations\\. Don't know which one shall be used\\. "
-                             "Candidates are:" + kLocation +
-                             "LOG:       - " + regexEscaped(buildCopy.string()) + kLocation +
-                             "LOG:       - " + regexEscaped(rootCopy.string()) + kLocation +
-                             "ERROR:   Remove all duplicates to fix this!" + kLocation));
+    writeSettingsFile(buildCopy);
+    writeSettingsFile(rootCopy);
+    const CapturedCall call = captureCall([&] { findAssetPath(binFolder, "assets/settings/window.ini"); });
+    EXPECT_EQ(call.error, "Remove all duplicates to fix this!") << "two copies were accepted";
+    EXPECT_THAT(call.output,
+                MatchesRegex(pathUtilsLine("WARNING", "Ambiguous asset file path: 'assets/settings/window.ini'") +
+                             pathUtilsLine("WARNING", "Found this path at multiple locations. Don't know which one "
+                                                      "shall be used. Candidates are:") +
+                             pathUtilsLine("LOG", "  - " + buildCopy.string()) +
+                             pathUtilsLine("LOG", "  - " + rootCopy.string()) +
+                             pathUtilsLine("ERROR", "Remove all duplicates to fix this!")));
 }
 
 TEST_F(AssetTree, TextureFilesKeepTheirOrder) {
-    writeFile(root / "assets/textures/b.dds");
-    writeFile(root / "assets/textures/a.dds");
+    writeSettingsFile(root / "assets/textures/b.dds");
+    writeSettingsFile(root / "assets/textures/a.dds");
     EXPECT_THAT(findTextureFiles(binFolder, {"assets/textures/b.dds", "assets/textures/a.dds"}),
                 testing::ElementsAre((root / "assets/textures/b.dds").string(), (root / "assets/textures/a.dds").string()));
 }
 
 TEST_F(AssetTree, MissingTextureFileIsFatal) {
-    writeFile(root / "assets/textures/a.dds");
-    testing::internal::CaptureStdout();
-    try {
-        findTextureFiles(binFolder, {"assets/textures/a.dds", "assets/textures/missing.dds"});
-        testing::internal::GetCapturedStdout();
-        FAIL() << "a missing texture was accepted";
-    } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), "Could not find texture file: assets/textures/missing.dds");
-    }
-    EXPECT_THAT(testing::internal::GetCapturedStdout(),
-                MatchesRegex("ERROR:   Could not find texture file: assets/textures/missing\\.dds" + kLocation));
+    writeSettingsFile(root / "assets/textures/a.dds");
+    const CapturedCall call =
+        captureCall([&] { findTextureFiles(binFolder, {"assets/textures/a.dds", "assets/textures/missing.dds"}); });
+    EXPECT_EQ(call.error, "Could not find texture file: assets/textures/missing.dds")
+        << "a missing texture was accepted";
+    EXPECT_THAT(call.output,
+                MatchesRegex(pathUtilsLine("ERROR", "Could not find texture file: assets/textures/missing.dds")));
 }
 
 TEST(ExecutableFolder, IsTheFolderOfTheRunningTest) {

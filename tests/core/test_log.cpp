@@ -1,5 +1,8 @@
 #include "core/log.h"
 
+#include "support/log_lines.h"
+#include "support/output_capture.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -11,29 +14,23 @@ using testing::MatchesRegex;
 TEST(WriteLogLine, TagsArePaddedToNineCharacters) {
     const struct {
         LogTag tag;
-        const char* expected;
+        const char* paddedTagAndMessage;
     } cases[] = {
-        {LogTag::Log, "LOG:     hello \\(in Main at line #[0-9]+\\)\n"},
-        {LogTag::Warning, "WARNING: hello \\(in Main at line #[0-9]+\\)\n"},
-        {LogTag::Error, "ERROR:   hello \\(in Main at line #[0-9]+\\)\n"},
-        {LogTag::Check, "CHECK:   hello \\(in Main at line #[0-9]+\\)\n"},
+        {LogTag::Log, "LOG:     hello"},
+        {LogTag::Warning, "WARNING: hello"},
+        {LogTag::Error, "ERROR:   hello"},
+        {LogTag::Check, "CHECK:   hello"},
     };
     for (const auto& c : cases) {
-        testing::internal::CaptureStdout();
+        OutputCapture capture;
         writeLogLine(c.tag, kSourceMain, "hello", __LINE__);
-        EXPECT_THAT(testing::internal::GetCapturedStdout(), MatchesRegex(c.expected));
+        EXPECT_THAT(capture.finish(), MatchesRegex(c.paddedTagAndMessage + logLocation("Main") + "\n"));
     }
 }
 
 TEST(FatalError, WritesTheErrorLineAndThrowsTheBareMessage) {
-    testing::internal::CaptureStdout();
-    try {
-        FATAL(kSourcePathUtils, "Remove all duplicates to fix this!");
-        FAIL() << "FATAL returned";
-    } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(error.what(), "Remove all duplicates to fix this!");
-    }
-    EXPECT_THAT(testing::internal::GetCapturedStdout(),
-                MatchesRegex("ERROR:   Remove all duplicates to fix this! \\(in PathUtils at line #[0-9]+\\)\n"));
+    const CapturedCall call = captureCall([] { FATAL(kSourcePathUtils, "Remove all duplicates to fix this!"); });
+    EXPECT_EQ(call.error, "Remove all duplicates to fix this!") << "FATAL returned";
+    EXPECT_THAT(call.output, MatchesRegex("ERROR:   Remove all duplicates to fix this!" + logLocation("PathUtils") + "\n"));
 }
 }  // namespace

@@ -1,102 +1,39 @@
 #include "e2e/game_process.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "support/text_files.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
 
-extern char** environ;
-
 namespace fs = std::filesystem;
 
 namespace {
 constexpr Milliseconds kPollInterval{20};
 constexpr Milliseconds kCommandTimeout{20000};
-
-std::string readFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-fs::path makeTemporaryFolder(const std::string& prefix) {
-    std::string pattern = (fs::temp_directory_path() / (prefix + "XXXXXX")).string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("no temporary folder for " + prefix);
-    }
-    return pattern;
-}
-
-std::vector<char*> pointersTo(std::vector<std::string>& strings) {
-    std::vector<char*> pointers;
-    for (std::string& s : strings) {
-        pointers.push_back(s.data());
-    }
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
-ExitStatus exitStatusOf(int status) {
-    ExitStatus result;
-    result.exited = WIFEXITED(status);
-    result.code = result.exited ? WEXITSTATUS(status) : -1;
-    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    return result;
-}
-
-// Waits for the child until the deadline; kills it by its PID when the deadline passes.
-std::optional<int> waitOrKill(pid_t pid, Milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return std::nullopt;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return status;
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 }  // namespace
 
 std::optional<int> runCommand(const std::vector<std::string>& command, const fs::path& outputFile,
                               Milliseconds timeout) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> arguments = command;
-    std::vector<char*> argv = pointersTo(arguments);
-    pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
+    ChildOptions options;
+    options.command = command;
+    options.searchPath = true;
+    options.outputFile = outputFile;
+    options.errorFile = "/dev/null";
+    try {
+        ChildProcess process(options);
+        // A command still running after the timeout is killed by the process's destructor.
+        const std::optional<ExitStatus> status = process.waitForExit(timeout);
+        if (!status || !status->exited) {
+            return std::nullopt;
+        }
+        return status->code;
+    } catch (const std::runtime_error&) {
         return std::nullopt;
     }
-    const std::optional<int> status = waitOrKill(pid, timeout);
-    if (!status || !WIFEXITED(*status)) {
-        return std::nullopt;
-    }
-    return WEXITSTATUS(*status);
 }
 
 Picture readPpm(const fs::path& path) {
@@ -147,28 +84,11 @@ double differingPixelShare(const Picture& a, const Picture& b, int channelTolera
     return differingPixelShareIn(a, b, 0, 0, a.width, a.height, channelTolerance);
 }
 
-ProjectCopy::ProjectCopy() : root_(makeTemporaryFolder("fennick-e2e-tree-")) {
+ProjectCopy::ProjectCopy() {
     const fs::path source = FENNICK_SOURCE_DIR;
-    fs::create_directories(root_ / "build" / "bin");
-    std::ofstream(root_ / "CMakeLists.txt") << "project(copy)\n";
-    fs::copy(source / "assets", root_ / "assets", fs::copy_options::recursive);
-    fs::copy(source / "scripts", root_ / "scripts", fs::copy_options::recursive);
+    fs::copy(source / "assets", root() / "assets", fs::copy_options::recursive);
+    fs::copy(source / "scripts", root() / "scripts", fs::copy_options::recursive);
     fs::copy_file(FENNICK_EXECUTABLE, executable());
-}
-
-ProjectCopy::~ProjectCopy() {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-}
-
-void ProjectCopy::writeFile(const fs::path& relativePath, const std::string& text) const {
-    const fs::path path = root_ / relativePath;
-    fs::create_directories(path.parent_path());
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << text;
-    if (!file) {
-        throw std::runtime_error("could not write " + path.string());
-    }
 }
 
 std::vector<std::string> problemLines(const std::string& standardOutput, const std::string& standardError) {
@@ -191,50 +111,28 @@ std::vector<std::string> problemLines(const std::string& standardOutput, const s
 }
 
 GameProcess::GameProcess(fs::path executable, std::vector<std::string> arguments,
-                         std::vector<std::string> environment)
-    : outputFolder_(makeTemporaryFolder("fennick-e2e-run-")) {
+                         std::vector<std::string> environment) {
     // Runs started by hand, outside CTest, get the same validation checks as CTest's runs.
     if (std::getenv("VK_LAYER_ENABLES") == nullptr) {
         environment.insert(environment.begin(),
                            "VK_LAYER_ENABLES=VK_VALIDATION_FEATURE_ENABLE_SYNCHRONIZATION_VALIDATION_EXT");
     }
-    std::vector<std::string> argvStrings = {executable.string()};
-    argvStrings.insert(argvStrings.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv = pointersTo(argvStrings);
-    std::vector<char*> extraEnvironment = pointersTo(environment);
-    const fs::path outPath = outputFolder_ / "stdout.txt";
-    const fs::path errPath = outputFolder_ / "stderr.txt";
-    const fs::path folder = executable.parent_path();
-
-    pid_ = fork();
-    if (pid_ == 0) {
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0 || chdir(folder.c_str()) != 0 || dup2(out, STDOUT_FILENO) < 0 ||
-            dup2(err, STDERR_FILENO) < 0) {
-            _exit(126);
-        }
-        // The child inherits the test's environment (DISPLAY, XDG_RUNTIME_DIR, the layer settings).
-        for (char* entry : extraEnvironment) {
-            if (entry != nullptr) {
-                putenv(entry);
-            }
-        }
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    if (pid_ < 0) {
-        throw std::runtime_error("fork failed");
-    }
+    ChildOptions options;
+    options.command = {executable.string()};
+    options.command.insert(options.command.end(), arguments.begin(), arguments.end());
+    // The child inherits the test's environment (DISPLAY, XDG_RUNTIME_DIR, the layer settings).
+    options.environment = std::move(environment);
+    options.workingDirectory = executable.parent_path();
+    options.outputFile = outputFolder_ / "stdout.txt";
+    options.errorFile = outputFolder_ / "stderr.txt";
+    process_ = std::make_unique<ChildProcess>(options);
 }
 
-GameProcess::~GameProcess() {
-    if (pid_ > 0 && !exit_) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
+void GameProcess::stop() {
+    if (!waitForExit(Milliseconds(0))) {
+        process_->signal(SIGKILL);
+        process_->waitForExit();
     }
-    std::error_code ignored;
-    fs::remove_all(outputFolder_, ignored);
 }
 
 std::string GameProcess::standardOutput() const { return readFile(outputFolder_ / "stdout.txt"); }
@@ -290,22 +188,6 @@ bool GameProcess::waitForOutputLines(const std::regex& pattern, int count, Milli
     }
 }
 
-std::optional<ExitStatus> GameProcess::waitForExit(Milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!exit_) {
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            exit_ = exitStatusOf(status);
-            break;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            break;
-        }
-        std::this_thread::sleep_for(kPollInterval);
-    }
-    return exit_;
-}
-
 bool GameProcess::xdotool(const std::vector<std::string>& arguments) {
     std::vector<std::string> command = {"xdotool"};
     command.insert(command.end(), arguments.begin(), arguments.end());
@@ -320,7 +202,7 @@ bool GameProcess::focusWindow(Milliseconds timeout) {
         if (waitForExit(Milliseconds(0)) || std::chrono::steady_clock::now() >= deadline) {
             return false;
         }
-        if (runCommand({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid_)}, found,
+        if (runCommand({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid())}, found,
                        kCommandTimeout) == 0) {
             std::istringstream ids(readFile(found));
             ids >> windowId_;

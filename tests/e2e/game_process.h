@@ -2,22 +2,18 @@
 // The built game as a child process on the caller's X server: its own folder as working directory,
 // standard output and error in files, keys sent with xdotool and window pictures taken with ImageMagick.
 // Every wait is bounded; everything started here is stopped by its PID.
+#include "support/child_process.h"
+#include "support/temporary_folder.h"
+
 #include <sys/types.h>
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <string>
 #include <vector>
-
-using Milliseconds = std::chrono::milliseconds;
-
-struct ExitStatus {
-    bool exited = false;  // false: ended by a signal
-    int code = -1;        // exit code when exited
-    int signal = 0;       // the signal number otherwise
-};
 
 // Runs a command (looked up on PATH) with its standard output in outputFile; killed by its PID after the
 // timeout. Returns its exit status, or nullopt when it had to be killed or did not start.
@@ -47,17 +43,16 @@ class ProjectCopy {
 public:
     // Copies FENNICK_SOURCE_DIR's assets and scripts and the built game; throws when a copy fails.
     ProjectCopy();
-    ~ProjectCopy();
-    ProjectCopy(const ProjectCopy&) = delete;
-    ProjectCopy& operator=(const ProjectCopy&) = delete;
 
-    const std::filesystem::path& root() const { return root_; }
-    std::filesystem::path executable() const { return root_ / "build" / "bin" / "fennick"; }
+    const std::filesystem::path& root() const { return tree_.root(); }
+    std::filesystem::path executable() const { return tree_.binFolder() / "fennick"; }
     // Replaces (or creates) the file at the project-relative path with text.
-    void writeFile(const std::filesystem::path& relativePath, const std::string& text) const;
+    void writeFile(const std::filesystem::path& relativePath, const std::string& text) const {
+        tree_.write(relativePath, text);
+    }
 
 private:
-    std::filesystem::path root_;
+    ProjectTree tree_{"fennick-e2e-tree-"};
 };
 
 // The game's lines that report a validation problem (ERROR or WARNING with "messageIdNumber[", or any
@@ -71,12 +66,10 @@ public:
     // added to the inherited environment. The validation layer's synchronization checks are always on.
     GameProcess(std::filesystem::path executable, std::vector<std::string> arguments,
                 std::vector<std::string> environment = {});
-    // Kills the game by its PID if it still runs and removes the output files.
-    ~GameProcess();
     GameProcess(const GameProcess&) = delete;
     GameProcess& operator=(const GameProcess&) = delete;
 
-    pid_t pid() const { return pid_; }
+    pid_t pid() const { return process_->pid(); }
     std::string standardOutput() const;
     std::string standardError() const;
 
@@ -87,7 +80,9 @@ public:
     // Waits until at least count lines from firstLine on match; false after the timeout or the game's exit.
     bool waitForOutputLines(const std::regex& pattern, int count, Milliseconds timeout, std::size_t firstLine = 0);
     // Waits for the game to end; nullopt while it still runs after the timeout.
-    std::optional<ExitStatus> waitForExit(Milliseconds timeout);
+    std::optional<ExitStatus> waitForExit(Milliseconds timeout) { return process_->waitForExit(timeout); }
+    // Kills the game by its PID if it still runs and waits for it; the output files stay.
+    void stop();
 
     // Finds the game's visible window (by its PID) and moves the pointer over it, so that it has the
     // keyboard focus; false when no window showed up in time.
@@ -110,14 +105,14 @@ public:
     bool waitForPictureLike(const Picture& reference, double maxShare, Milliseconds timeout, Picture& last);
 
     const std::string& windowId() const { return windowId_; }
-    const std::filesystem::path& outputFolder() const { return outputFolder_; }
+    const std::filesystem::path& outputFolder() const { return outputFolder_.path(); }
 
 private:
     bool xdotool(const std::vector<std::string>& arguments);
 
-    pid_t pid_ = -1;
-    std::optional<ExitStatus> exit_;
-    std::filesystem::path outputFolder_;
+    // Members go in reverse order: a game that still runs is stopped before its output files are removed.
+    TemporaryFolder outputFolder_{"fennick-e2e-run-"};
+    std::unique_ptr<ChildProcess> process_;
     std::string windowId_;
     int captureCount_ = 0;
     std::uintmax_t outputRead_ = 0;  // bytes of standard output already split into lines

@@ -1,19 +1,11 @@
 #include "e2e/game_session.h"
 
+#include "support/text_files.h"
+
 #include <gmock/gmock.h>
 
 #include <cstdio>
-#include <fstream>
 #include <sstream>
-
-namespace {
-std::string readText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-}  // namespace
 
 RunnerPosition lastRunnerPosition(const std::vector<std::string>& lines, int framesAgo) {
     int skip = framesAgo * kTacklerCount;
@@ -28,11 +20,11 @@ RunnerPosition lastRunnerPosition(const std::vector<std::string>& lines, int fra
     return {};
 }
 
-std::string testScript(const std::string& name) { return readText(testDataFile(name)); }
+std::string testScript(const std::string& name) { return readFile(testDataFile(name)); }
 
 std::string shippedScriptReportingTheRunner() {
-    return readText(std::string(FENNICK_SOURCE_DIR) + "/scripts/enemy_control.lua") +
-           readText(testDataFile("report_runner.lua"));
+    return readFile(std::string(FENNICK_SOURCE_DIR) + "/scripts/enemy_control.lua") +
+           readFile(testDataFile("report_runner.lua"));
 }
 
 StillGame::StillGame(const std::string& tacklerScript, const std::string& windowSettings) {

@@ -3,6 +3,7 @@
 // Neither may end in a crash, a validation message or a sanitizer report.
 #include "e2e/game_session.h"
 #include "framework/dds_test_files.h"
+#include "support/log_lines.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -54,8 +55,7 @@ const std::vector<std::string> kShortRun = {"--frames=3"};
 
 std::function<void(const ProjectCopy&)> writeBytes(const std::string& relativePath, std::vector<std::byte> bytes) {
     return [relativePath, bytes](const ProjectCopy& tree) {
-        std::ofstream(tree.root() / relativePath, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        writeDdsTestFile(tree.root() / relativePath, bytes);
     };
 }
 
@@ -72,9 +72,13 @@ std::vector<std::byte> wideDdsFile() {
 // The one WARNING line of a camera value that keeps its default; the arguments are regular expressions.
 const char* cameraWarning(const std::string& keyAndValue, const std::string& range, const std::string& fallback) {
     static std::vector<std::unique_ptr<std::string>> patterns;
-    patterns.push_back(std::make_unique<std::string>("^WARNING: \\[camera\\] " + keyAndValue +
-                                                     " is outside the accepted range " + range + "; the default " +
-                                                     fallback + " is used instead \\(in Main at line #[0-9]+\\)$"));
+    patterns.push_back(std::make_unique<std::string>(
+        "^" +
+        logLinePattern("WARNING",
+                       "\\[camera\\] " + keyAndValue + " is outside the accepted range " + range + "; the default " +
+                           fallback + " is used instead",
+                       "Main") +
+        "$"));
     return patterns.back()->c_str();
 }
 

@@ -1,21 +1,17 @@
 // The built game, started as a separate process in its own folder on the suite's private X server.
 #include "e2e/game_process.h"
+#include "support/log_lines.h"
+#include "support/temporary_folder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -31,69 +27,19 @@ struct ProcessResult {
     std::string standardError;
 };
 
-std::string readFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // Runs the game with the arguments, working directory = its own folder, killed after timeLimit.
 ProcessResult runFennick(const fs::path& executable, const std::vector<std::string>& arguments,
                          std::chrono::seconds timeLimit) {
-    char pattern[] = "/tmp/fennick-e2e-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        ADD_FAILURE() << "no folder for the output files";
-        return {};
-    }
-    const fs::path outputFolder = pattern;
-    const fs::path outPath = outputFolder / "stdout.txt";
-    const fs::path errPath = outputFolder / "stderr.txt";
-    std::vector<std::string> argvStrings = {executable.string()};
-    argvStrings.insert(argvStrings.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& argument : argvStrings) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0 || chdir(executable.parent_path().c_str()) != 0 || dup2(out, STDOUT_FILENO) < 0 ||
-            dup2(err, STDERR_FILENO) < 0) {
-            _exit(126);
-        }
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
+    GameProcess game(executable, arguments);
+    const std::optional<ExitStatus> status = game.waitForExit(timeLimit);
+    game.stop();
     ProcessResult result;
-    if (pid < 0) {
-        ADD_FAILURE() << "fork failed";
-        return result;
+    result.finished = status.has_value();
+    if (status && status->exited) {
+        result.exitStatus = status->code;
     }
-    const auto deadline = std::chrono::steady_clock::now() + timeLimit;
-    int status = 0;
-    while (true) {
-        const pid_t waited = waitpid(pid, &status, WNOHANG);
-        if (waited == pid) {
-            result.finished = true;
-            break;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    if (result.finished && WIFEXITED(status)) {
-        result.exitStatus = WEXITSTATUS(status);
-    }
-    result.standardOutput = readFile(outPath);
-    result.standardError = readFile(errPath);
-    fs::remove_all(outputFolder);
+    result.standardOutput = game.standardOutput();
+    result.standardError = game.standardError();
     return result;
 }
 
@@ -124,7 +70,7 @@ TEST(Fennick, ThirtyFrameRunStartsTheGameAndShutsDownCleanly) {
     ASSERT_TRUE(run.finished) << "still running after the time limit\n" << run.standardOutput;
     EXPECT_EQ(run.exitStatus, 0) << run.standardError;
     const std::string& out = run.standardOutput;
-    EXPECT_THAT(out, ContainsRegex("(^|\n)LOG:     :::::: WELCOME TO Fennick :::::: \\(in Main at line #[0-9]+\\)\n"));
+    EXPECT_THAT(out, ContainsRegex("(^|\n)" + literalLogLine("LOG", ":::::: WELCOME TO Fennick ::::::", "Main") + "\n"));
     EXPECT_EQ(countLinesContaining(out, "Creating enemy at position: "), 40);
     EXPECT_EQ(countLinesStartingWith(out, "cwd: "), 40);
     EXPECT_THAT(out, ContainsRegex("\nFrames: 30, mean [0-9.]+ ms, median [0-9.]+ ms, 99th percentile [0-9.]+ ms, "
@@ -204,28 +150,22 @@ TEST(Fennick, SameSeedGivesTwoRunsTheSameFortyPlacementLines) {
 
 // A copy of the game in a project tree of its own, with one settings file present twice.
 TEST(Fennick, TwoCopiesOfASettingsFileEndTheRunWithStatusOne) {
-    char pattern[] = "/tmp/fennick-e2e-tree-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path root = pattern;
-    const fs::path binFolder = root / "build" / "bin";
-    fs::create_directories(binFolder);
-    std::ofstream(root / "CMakeLists.txt") << "project(copy)\n";
-    for (const fs::path& folder : {root, binFolder}) {
-        fs::create_directories(folder / "assets" / "settings");
-        std::ofstream(folder / "assets" / "settings" / "window.ini") << "[window]\nwidth = 640\n";
+    const ProjectTree tree("fennick-e2e-tree-");
+    for (const char* folder : {"", "build/bin/"}) {
+        tree.write(std::string(folder) + "assets/settings/window.ini", "[window]\nwidth = 640\n");
     }
-    fs::copy_file(FENNICK_EXECUTABLE, binFolder / "fennick");
+    fs::copy_file(FENNICK_EXECUTABLE, tree.binFolder() / "fennick");
 
-    const ProcessResult run = runFennick(binFolder / "fennick", {}, std::chrono::seconds(60));
-    fs::remove_all(root);
+    const ProcessResult run = runFennick(tree.binFolder() / "fennick", {}, std::chrono::seconds(60));
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_EQ(run.standardError, "Remove all duplicates to fix this!\n");
     EXPECT_THAT(run.standardOutput,
-                ContainsRegex("WARNING: Ambiguous asset file path: 'assets/settings/window\\.ini'[^\n]*\n"
-                              "WARNING: Found this path at multiple locations[^\n]*\n"
-                              "LOG:       - [^\n]*/build/bin/assets/settings/window\\.ini \\(in PathUtils[^\n]*\n"
-                              "LOG:       - [^\n]*/assets/settings/window\\.ini \\(in PathUtils[^\n]*\n"
-                              "ERROR:   Remove all duplicates to fix this! \\(in PathUtils at line #[0-9]+\\)\n$"));
+                ContainsRegex(
+                    logLinePattern("WARNING", "Ambiguous asset file path: 'assets/settings/window\\.ini'", "PathUtils") +
+                    "\n" + logLinePattern("WARNING", "Found this path at multiple locations[^\n]*", "PathUtils") + "\n" +
+                    logLinePattern("LOG", "  - [^\n]*/build/bin/assets/settings/window\\.ini", "PathUtils") + "\n" +
+                    logLinePattern("LOG", "  - [^\n]*/assets/settings/window\\.ini", "PathUtils") + "\n" +
+                    literalLogLine("ERROR", "Remove all duplicates to fix this!", "PathUtils") + "\n$"));
 }
 }  // namespace

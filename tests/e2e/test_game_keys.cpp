@@ -2,11 +2,12 @@
 // window. The tacklers stand still, so a picture changes only when the rendering does (and where the
 // power-ups turn, which the tolerances allow for).
 #include "e2e/game_session.h"
+#include "support/log_lines.h"
+#include "support/text_files.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <thread>
 
 namespace {
@@ -131,7 +132,7 @@ TEST(GameKeys, HeldF2ChangesNothingUntilItIsReleased) {
 
 const std::regex& hotReloadLine() {
     static const std::regex pattern(
-        R"(^LOG:     About to hot-reload 12 known graphics pipelines\.\.\. \(in Kestrel at line #[0-9]+\)$)");
+        "^" + literalLogLine("LOG", "About to hot-reload 12 known graphics pipelines...", "Kestrel") + "$");
     return pattern;
 }
 
@@ -167,11 +168,7 @@ TEST(GameKeys, F5AfterAShaderWasBrokenReportsItAndTheGameGoesOn) {
     ASSERT_FALSE(before.rgb.empty()) << "no steady picture";
 
     const std::filesystem::path shader = session.tree.root() / "assets/shaders/texture.frag";
-    std::string original;
-    {
-        std::ifstream file(shader, std::ios::binary);
-        original.assign(std::istreambuf_iterator<char>(file), {});
-    }
+    const std::string original = readFile(shader);
     ASSERT_FALSE(original.empty());
     session.tree.writeFile("assets/shaders/texture.frag", original + "\nthis line is not GLSL\n");
     ASSERT_TRUE(game.tapKey("F5"));

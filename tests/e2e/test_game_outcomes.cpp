@@ -1,5 +1,6 @@
 // Whole runs of the built game to an outcome, with real key input, checked in the log and on screen.
 #include "e2e/game_session.h"
+#include "support/log_lines.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ double bannerRegionChange(const Picture& before, const Picture& after) {
 }
 
 const std::regex& gameOverLine() {
-    static const std::regex pattern(R"(^LOG:     GAME OVER \(in Main at line #[0-9]+\)$)");
+    static const std::regex pattern("^" + literalLogLine("LOG", "GAME OVER", "Main") + "$");
     return pattern;
 }
 
@@ -68,7 +69,7 @@ public:
 
     // Brings the runner back from wherever he is to the end zone (z from -100 to -120).
     bool driveIntoEndZone(int frames, Milliseconds timeout) {
-        return steerUntil(std::regex(R"(^LOG:     You Reached the Endzone! \(in Main at line #[0-9]+\)$)"),
+        return steerUntil(std::regex("^" + literalLogLine("LOG", "You Reached the Endzone!", "Main") + "$"),
                           {"a", "d", -8.0f, 8.0f, 0.0f, 1}, {"w", "s", -116.0f, -104.0f, 8.0f, -1}, frames, timeout);
     }
 
@@ -221,7 +222,7 @@ TEST(GameOutcomes, RAfterATackleStartsANewPlayWithFortyTacklersPlacedAgainAndNoB
 
     const std::size_t linesBeforeR = game.outputLines().size();
     ASSERT_TRUE(game.tapKey("r"));
-    ASSERT_TRUE(game.waitForOutputLines(std::regex(R"(^LOG:     New play \(in Main at line #[0-9]+\)$)"), 1,
+    ASSERT_TRUE(game.waitForOutputLines(std::regex("^" + literalLogLine("LOG", "New play", "Main") + "$"), 1,
                                         kFrameTimeout, linesBeforeR))
         << "no new play after R";
     ASSERT_TRUE(game.waitForOutputLines(creatingEnemyLine(), kTacklerCount, kFrameTimeout, linesBeforeR));
@@ -248,7 +249,7 @@ TEST(GameOutcomes, ATackleAfterATouchdownLeavesTheTouchdownBannerAlone) {
     ASSERT_NO_FATAL_FAILURE(startWithTheTacklersParked(session, field));
     GameProcess& game = *session.game;
 
-    const std::regex touchdownLine(R"(^LOG:     You Reached the Endzone! \(in Main at line #[0-9]+\)$)");
+    const std::regex touchdownLine("^" + literalLogLine("LOG", "You Reached the Endzone!", "Main") + "$");
     ASSERT_TRUE(game.keyDown("w"));
     const bool scored = game.waitForOutputLines(touchdownLine, 1, Milliseconds(180000 * kTimeScale));
     ASSERT_TRUE(game.keyUp("w"));

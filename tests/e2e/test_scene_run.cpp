@@ -2,6 +2,8 @@
 // written, a run under the validation layer's best-practices checks, the format fallbacks, and a long run
 // after an outcome whose memory must stay flat.
 #include "e2e/game_process.h"
+#include "support/log_lines.h"
+#include "support/temporary_folder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -23,12 +25,6 @@ using testing::Not;
 const fs::path kExecutable = FENNICK_EXECUTABLE;
 constexpr Milliseconds kRunTimeout{300000};
 
-fs::path makeTemporaryFolder() {
-    char pattern[] = "/tmp/fennick-scene-run-XXXXXX";
-    const char* folder = mkdtemp(pattern);
-    return folder != nullptr ? fs::path(folder) : fs::path();
-}
-
 struct Rgb {
     int r, g, b;
 };
@@ -41,8 +37,7 @@ Rgb pixelAt(const Picture& picture, int x, int y) {
 // The first presented frame: sky in the clear colour above the horizon, grass below it, in a file of the
 // swapchain's size with a binary PPM header.
 TEST(ScreenshotRun, WritesTheFirstFrameWithTheSkyAboveAndTheFieldBelow) {
-    const fs::path folder = makeTemporaryFolder();
-    ASSERT_FALSE(folder.empty());
+    const TemporaryFolder folder("fennick-scene-run-");
     const fs::path shot = folder / "start";
     GameProcess game(kExecutable, {"--screenshot=" + shot.string()});
     const auto status = game.waitForExit(kRunTimeout);
@@ -75,7 +70,6 @@ TEST(ScreenshotRun, WritesTheFirstFrameWithTheSkyAboveAndTheFieldBelow) {
         EXPECT_GT(grass.g, grass.r + 20) << "x " << x;
         EXPECT_GT(grass.g, grass.b + 20) << "x " << x;
     }
-    fs::remove_all(folder);
 }
 
 // A screenshot that cannot be written is no success: an error line, no success line, status 1 after a
@@ -86,7 +80,7 @@ TEST(ScreenshotRun, AFileThatCannotBeWrittenEndsTheRunWithStatusOne) {
     ASSERT_TRUE(status.has_value()) << "the screenshot run did not end";
     EXPECT_TRUE(status->exited);
     EXPECT_EQ(status->code, 1);
-    EXPECT_THAT(game.standardOutput(), testing::ContainsRegex("ERROR:   .* \\(in Utils at line #[0-9]+\\)"));
+    EXPECT_THAT(game.standardOutput(), testing::ContainsRegex(logLinePattern("ERROR", ".*", "Utils")));
     EXPECT_THAT(game.standardOutput(), Not(HasSubstr("Screenshot saved to disk")));
     EXPECT_THAT(game.standardError(), HasSubstr("The screenshot could not be written."));
     EXPECT_TRUE(problemLines(game.standardOutput(), game.standardError()).empty());
@@ -132,8 +126,7 @@ TEST(BestPractices, AGameRunReportsNothingBeyondTheAcceptedList) {
 // A GPU without the preferred formats: the field texture is converted to half floats and the depth image takes
 // the next depth format; the screenshot, copied inside its frame, still shows the grass.
 TEST(ScreenshotRun, WithoutThePreferredFormatsTheFallbacksStillDrawTheField) {
-    const fs::path folder = makeTemporaryFolder();
-    ASSERT_FALSE(folder.empty());
+    const TemporaryFolder folder("fennick-scene-run-");
     const fs::path shot = folder / "fallback";
     GameProcess game(kExecutable,
                      {"--screenshot=" + shot.string(), "--unsupported-format=VK_FORMAT_R32G32B32_SFLOAT",
@@ -144,10 +137,14 @@ TEST(ScreenshotRun, WithoutThePreferredFormatsTheFallbacksStillDrawTheField) {
     EXPECT_TRUE(status->exited);
     EXPECT_EQ(status->code, 0) << game.standardError();
     const std::string out = game.standardOutput();
-    EXPECT_THAT(out, testing::ContainsRegex("\nLOG:     The generated field texture uses R16G16B16A16Sfloat, as the "
-                                            "device does not support R32G32B32Sfloat for it \\(in Utils at line #"));
-    EXPECT_THAT(out, testing::ContainsRegex("\nLOG:     The depth image uses X8D24UnormPack32, as the device does not "
-                                            "support D32Sfloat for it \\(in Utils at line #"));
+    EXPECT_THAT(out, testing::ContainsRegex("\n" + literalLogLine("LOG",
+                                                                   "The generated field texture uses R16G16B16A16Sfloat, "
+                                                                   "as the device does not support R32G32B32Sfloat for it",
+                                                                   "Utils")));
+    EXPECT_THAT(out, testing::ContainsRegex("\n" + literalLogLine("LOG",
+                                                                   "The depth image uses X8D24UnormPack32, as the device "
+                                                                   "does not support D32Sfloat for it",
+                                                                   "Utils")));
     EXPECT_THAT(unacceptedValidationLines(out), testing::IsEmpty());
 
     const Picture picture = readPpm(folder / "fallback.ppm");
@@ -158,7 +155,6 @@ TEST(ScreenshotRun, WithoutThePreferredFormatsTheFallbacksStillDrawTheField) {
         EXPECT_GT(grass.g, grass.r + 20) << "x " << x;
         EXPECT_GT(grass.g, grass.b + 20) << "x " << x;
     }
-    fs::remove_all(folder);
 }
 
 long residentKilobytes(pid_t pid) {
@@ -178,9 +174,8 @@ TEST(LongRun, MemoryStaysFlatWhileTheBannerIsShown) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer holds freed memory in its quarantine, so resident memory grows by design";
 #endif
-    const fs::path noLayers = makeTemporaryFolder();
-    ASSERT_FALSE(noLayers.empty());
-    GameProcess game(kExecutable, {"--frames=100000"}, {"VK_LAYER_PATH=" + noLayers.string()});
+    const TemporaryFolder noLayers("fennick-scene-run-");
+    GameProcess game(kExecutable, {"--frames=100000"}, {"VK_LAYER_PATH=" + noLayers.path().string()});
     ASSERT_TRUE(game.waitForOutputLines(std::regex("GAME OVER"), 1, kRunTimeout)) << "the runner was never tackled";
     // The first frames with the banner settle the allocator and the driver's shader variants first.
     std::this_thread::sleep_for(std::chrono::seconds(20));
@@ -191,6 +186,5 @@ TEST(LongRun, MemoryStaysFlatWhileTheBannerIsShown) {
     ASSERT_GT(after, 0) << "the game ended early:\n" << game.standardError();
     // A leak per frame shows as hundreds of megabytes here; a busy machine's slow frames may still settle a few.
     EXPECT_LT(after - before, 64 * 1024) << "resident memory grew from " << before << " kB to " << after << " kB";
-    fs::remove_all(noLayers);
 }
 }  // namespace

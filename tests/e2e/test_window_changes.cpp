@@ -3,6 +3,8 @@
 // window's real size and ends with status 0 on Escape, or ends with status 1 and its message; never by a
 // signal, and never with a validation message.
 #include "e2e/game_session.h"
+#include "support/log_lines.h"
+#include "support/text_files.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -24,13 +26,16 @@ namespace fs = std::filesystem;
 using testing::ContainsRegex;
 
 const std::regex& recreatedLine() {
-    static const std::regex pattern(R"(^LOG:     Swapchain recreated at [0-9]+ x [0-9]+ \(in Main at line #[0-9]+\)$)");
+    static const std::regex pattern("^" + logLinePattern("LOG", "Swapchain recreated at [0-9]+ x [0-9]+", "Main") + "$");
     return pattern;
 }
 
 std::regex recreatedAt(int width, int height) {
-    return std::regex("^LOG:     Swapchain recreated at " + std::to_string(width) + " x " + std::to_string(height) +
-                      " \\(in Main at line #[0-9]+\\)$");
+    return std::regex("^" +
+                      literalLogLine("LOG",
+                                     "Swapchain recreated at " + std::to_string(width) + " x " + std::to_string(height),
+                                     "Main") +
+                      "$");
 }
 
 // The share of near-white pixels: a swapchain that kept its old size leaves white strips in a larger window,
@@ -105,8 +110,7 @@ bool setWindowState(const std::string& windowId, long state) {
 
 // User and system time of the process so far, in clock ticks.
 long cpuTicks(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::string text = readFile("/proc/" + std::to_string(pid) + "/stat");
     std::istringstream fields(text.substr(text.rfind(')') + 2));
     std::string field;
     long user = 0;
@@ -202,7 +206,7 @@ TEST_P(MidRun, AFatalErrorEndsWithStatusOneAndItsMessageNeverASignal) {
     EXPECT_EQ(status->code, 1);
     EXPECT_THAT(game.standardError(), testing::MatchesRegex(std::string("(") + failure.message + ")\n"));
     EXPECT_THAT(game.standardOutput(),
-                ContainsRegex(std::string("(^|\n)ERROR:   (") + failure.message + ") \\(in [A-Za-z]+ at line #"));
+                ContainsRegex("(^|\n)" + logLinePattern("ERROR", std::string("(") + failure.message + ")", "[A-Za-z]+")));
     expectNoProblems(game);
 }
 
@@ -214,9 +218,8 @@ INSTANTIATE_TEST_SUITE_P(Failures, MidRun, testing::ValuesIn(kMidRunFailures),
 TEST(Screenshot, OneThatCannotBeCompletedLeavesThePreviousFileAsItWas) {
     ProjectCopy tree;
     const fs::path folder = tree.root() / "shots";
-    fs::create_directories(folder);
     const std::string previous = "P6\n1\n1\n255\n\x10\x20\x30";
-    std::ofstream(folder / "shot.ppm", std::ios::binary) << previous;
+    tree.writeFile("shots/shot.ppm", previous);
     // In 512-byte blocks: far below the 1,920,015 bytes of the picture. Ignoring the signal makes the
     // write fail with its reason instead of ending the game.
     tree.writeFile("build/bin/limited_run.sh", "#!/bin/sh\nulimit -f 1024\ntrap '' XFSZ\nexec ./fennick \"$@\"\n");
@@ -229,8 +232,7 @@ TEST(Screenshot, OneThatCannotBeCompletedLeavesThePreviousFileAsItWas) {
     EXPECT_THAT(game.standardOutput(),
                 ContainsRegex("(^|\n)ERROR:   Could not write the whole screenshot file '[^']*shot\\.ppm': File too large"));
     EXPECT_THAT(game.standardOutput(), testing::Not(testing::HasSubstr("Screenshot saved to disk")));
-    std::ifstream file(folder / "shot.ppm", std::ios::binary);
-    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>()), previous);
+    EXPECT_EQ(readFile(folder / "shot.ppm"), previous);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "a temporary file is left";
     expectNoProblems(game);
 }

@@ -3,6 +3,7 @@
 #include "enemy/lua_budget.h"
 #include "enemy/processor_time.h"
 #include "enemy/script_folder.h"
+#include "support/output_capture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -86,10 +87,10 @@ TEST(EnemyController, ScriptWithoutFunctionsLoadsAndLeavesTheTacklerStill) {
 
 TEST(EnemyController, ConstructionWritesTheQuotedWorkingDirectory) {
     ScriptFolder folder("");
-    testing::internal::CaptureStdout();
+    OutputCapture capture;
     EnemyController controller(0, 0);
     const std::string cwd = std::filesystem::current_path().string();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "cwd: )\"" + cwd + "\"\n");
+    EXPECT_EQ(capture.finish(), "cwd: )\"" + cwd + "\"\n");
 }
 
 TEST(EnemyController, ScriptThatCannotBeLoadedIsReportedAndLeavesTheControllerInert) {
@@ -103,10 +104,10 @@ TEST(EnemyController, ScriptThatCannotBeLoadedIsReportedAndLeavesTheControllerIn
     };
     for (const auto& c : cases) {
         ScriptFolder folder(c.script);
-        testing::internal::CaptureStderr();
+        OutputCapture capture(StandardStream::Error);
         EnemyController controller(0, 0);
         controller.update(0.016f, 0, 0);
-        EXPECT_THAT(testing::internal::GetCapturedStderr(), MatchesRegex(c.pattern));
+        EXPECT_THAT(capture.finish(), MatchesRegex(c.pattern));
         EXPECT_FALSE(controller.scriptLoaded);
         EXPECT_FLOAT_EQ(controller.velocityX, 0.0f);
     }
@@ -116,9 +117,9 @@ TEST(EnemyController, ScriptThatCannotBeLoadedIsReportedAndLeavesTheControllerIn
 TEST(EnemyController, ScriptIsLookedUpRelativeToTheWorkingDirectory) {
     ScriptFolder folder("function Init_enemy() set_enemy_position(1, 1) end");
     std::filesystem::current_path(folder.rootPath());
-    testing::internal::CaptureStderr();
+    OutputCapture capture(StandardStream::Error);
     EnemyController controller(0, 0);
-    EXPECT_THAT(testing::internal::GetCapturedStderr(),
+    EXPECT_THAT(capture.finish(),
                 MatchesRegex("Lua Error loading \\.\\./\\.\\./scripts/enemy_control\\.lua: lua: error: cannot open "
                              "\\.\\./\\.\\./scripts/enemy_control\\.lua.*\n"));
     EXPECT_FALSE(controller.scriptLoaded);
@@ -142,15 +143,15 @@ TEST(EnemyController, UpdateErrorsAreReportedAndTheNextUpdateRunsAgain) {
                         "  set_enemy_position(calls, 0)\n"
                         "end");
     EnemyController controller(0, 0);
-    testing::internal::CaptureStderr();
+    OutputCapture capture(StandardStream::Error);
     controller.update(0.016f, 0, 0);
-    EXPECT_THAT(testing::internal::GetCapturedStderr(),
+    EXPECT_THAT(capture.finish(),
                 MatchesRegex("Enemy Lua Update Error: lua: error: .*enemy_control\\.lua:4: slipped\n"));
-    testing::internal::CaptureStderr();
+    OutputCapture quiet(StandardStream::Error);
     for (int i = 0; i < 999; ++i) {
         controller.update(0.016f, 0, 0);
     }
-    testing::internal::GetCapturedStderr();
+    quiet.finish();
     controller.update(0.0f, 0, 0);
     EXPECT_FLOAT_EQ(controller.velocityX, 1001.0f);
 }
@@ -158,10 +159,10 @@ TEST(EnemyController, UpdateErrorsAreReportedAndTheNextUpdateRunsAgain) {
 TEST(EnemyController, UpdateThatIsNotAFunctionIsReportedEveryFrame) {
     ScriptFolder folder("Update_enemy = 5");
     EnemyController controller(0, 0);
-    testing::internal::CaptureStderr();
+    OutputCapture capture(StandardStream::Error);
     controller.update(0.016f, 0, 0);
     controller.update(0.016f, 0, 0);
-    EXPECT_THAT(testing::internal::GetCapturedStderr(),
+    EXPECT_THAT(capture.finish(),
                 MatchesRegex("(Enemy Lua Update Error: lua: error: attempt to call a number value\n){2}"));
 }
 }  // namespace
@@ -204,10 +205,10 @@ TEST(EnemyController, RunawayTopLevelIsALoadErrorAndItsMemoryIsGivenBack) {
     cases.push_back({"local function deeper(s) return deeper(s .. 'step') .. s end\ndeeper('')", kEitherLimit});
     for (const auto& c : cases) {
         ScriptFolder folder("function Update_enemy() set_enemy_position(1, 1) end\nhoard = {}\n" + c.code);
-        testing::internal::CaptureStderr();
+        OutputCapture capture(StandardStream::Error);
         EnemyController controller(0, 0);
         controller.update(0.016f, 0, 0);
-        EXPECT_THAT(testing::internal::GetCapturedStderr(), MatchesRegex(kLoadErrorPrefix + c.message + "\n"))
+        EXPECT_THAT(capture.finish(), MatchesRegex(kLoadErrorPrefix + c.message + "\n"))
             << c.code;
         EXPECT_FALSE(controller.scriptLoaded);
         EXPECT_FLOAT_EQ(controller.velocityX, 0.0f);
@@ -239,13 +240,13 @@ TEST(EnemyController, RunawayUpdateIsReportedAndTheNextUpdateRunsAgain) {
                             "  set_enemy_position(1, 2)\n"
                             "end");
         EnemyController controller(0, 0);
-        testing::internal::CaptureStderr();
+        OutputCapture capture(StandardStream::Error);
         for (int frame = 0; frame < 3; ++frame) {
             const LuaBudgetScope frameBudget;  // as the frame loop has it
             controller.update(0.016f, 0, 0);
             EXPECT_LE(controller.lua.memoryInUseBytes(), kLuaMemoryLimitBytes);
         }
-        EXPECT_THAT(testing::internal::GetCapturedStderr(),
+        EXPECT_THAT(capture.finish(),
                     MatchesRegex("(Enemy Lua Update Error: lua: error: " + c.message + "\n){3}"))
             << c.code;
         controller.update(0.0f, 0, 0);
@@ -264,14 +265,14 @@ TEST(EnemyController, UpdateThatHoardsFrameByFrameMeetsTheMemoryLimit) {
                         "  set_enemy_position(1, 2)\n"
                         "end");
     EnemyController controller(0, 0);
-    testing::internal::CaptureStderr();
+    OutputCapture capture(StandardStream::Error);
     const int framesToTheLimit = static_cast<int>(kLuaMemoryLimitBytes / 32768);
     for (int frame = 0; frame < framesToTheLimit + 3; ++frame) {
         const LuaBudgetScope frameBudget;
         controller.update(0.016f, 0, 0);
         ASSERT_LE(controller.lua.memoryInUseBytes(), kLuaMemoryLimitBytes);
     }
-    EXPECT_THAT(testing::internal::GetCapturedStderr(),
+    EXPECT_THAT(capture.finish(),
                 MatchesRegex("(Enemy Lua Update Error: lua: error: not enough memory\n){3,}"));
     controller.update(0.0f, 0, 0);
     EXPECT_FLOAT_EQ(controller.velocityX, 1.0f);
@@ -284,12 +285,12 @@ TEST(EnemyController, EachUpdateHasTheWholeProcessorTimeBudget) {
     ScriptFolder folder("function Update_enemy() spend(" + mostOfABudget + "); set_enemy_position(1, 1) end");
     EnemyController controller(0, 0);
     setLuaHostFunction(controller.lua.get(), "spend", spendProcessorTime, nullptr);
-    testing::internal::CaptureStderr();
+    OutputCapture capture(StandardStream::Error);
     const LuaBudgetScope frames;
     for (int frame = 0; frame < 5; ++frame) {
         controller.update(0.016f, 0, 0);
     }
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(capture.finish(), "");
     EXPECT_FLOAT_EQ(controller.velocityX, 1.0f);
 }
 
@@ -316,9 +317,9 @@ TEST(EnemyController, PrecompiledScriptIsALoadError) {
     damaged[damaged.size() / 2 + 1] ^= 0x5a;
     for (const std::string& script : {chunk, damaged}) {
         ScriptFolder folder(script);
-        testing::internal::CaptureStderr();
+        OutputCapture capture(StandardStream::Error);
         EnemyController controller(0, 0);
-        EXPECT_THAT(testing::internal::GetCapturedStderr(),
+        EXPECT_THAT(capture.finish(),
                     MatchesRegex(kLoadErrorPrefix +
                                  std::string(".*attempt to load a binary chunk \\(mode is 't'\\)\n")));
         EXPECT_FALSE(controller.scriptLoaded);

@@ -1,5 +1,6 @@
 #include "enemy/lua_binding.h"
 
+#include "enemy/lua_call_error.h"
 #include "enemy/script_folder.h"
 
 #include <gmock/gmock.h>
@@ -31,15 +32,8 @@ protected:
         return text;
     }
 
-    // The text of the LuaError that calling the global raises, or "" when it raises none.
-    std::string errorOfCalling(const char* name) {
-        try {
-            callLuaGlobal(lua.get(), name, {1.0, 2.0});
-        } catch (const LuaError& error) {
-            return error.what();
-        }
-        return "";
-    }
+    // The text of the LuaError that calling the global with the arguments 1 and 2 raises, or "".
+    std::string errorOfCalling(const char* name) { return ::errorOfCalling(lua.get(), name, {1.0, 2.0}); }
 
     LuaState lua;
 };

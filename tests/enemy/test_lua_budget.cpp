@@ -2,6 +2,7 @@
 
 #include "enemy/lua_binding.h"
 #include "enemy/processor_time.h"
+#include "enemy/lua_call_error.h"
 #include "enemy/script_folder.h"
 
 #include <gmock/gmock.h>
@@ -25,16 +26,6 @@ protected:
         openLuaLibraries(lua.get(), {LuaLibrary::Base, LuaLibrary::Math, LuaLibrary::String});
         setLuaHostFunction(lua.get(), "spend", spendProcessorTime, nullptr);
         setLuaHostFunction(lua.get(), "wait_for_stop", waitForStop, nullptr);
-    }
-
-    // The text of the LuaError that calling the global raises, or "" when it raises none.
-    std::string errorOfCalling(lua_State* state, const char* name) {
-        try {
-            callLuaGlobal(state, name, {});
-        } catch (const LuaError& error) {
-            return error.what();
-        }
-        return "";
     }
 
     LuaState lua;

@@ -1,4 +1,8 @@
 #include "framework/dds_test_files.h"
+#include "support/log_lines.h"
+#include "support/output_capture.h"
+#include "support/temporary_folder.h"
+#include "support/text_files.h"
 #include "vulkan_test_fixture.h"
 
 #include <kestrel.h>
@@ -25,55 +29,19 @@ std::string fixturePath(const char* name) {
 // Files the tests write themselves, in a folder of their own that is removed afterwards.
 class WrittenDdsFiles : public testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/fennick-dds-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
     std::string write(const char* name, const std::vector<std::byte>& bytes) {
         const auto path = folder_ / name;
         writeDdsTestFile(path, bytes);
         return path.string();
     }
 
-    std::filesystem::path folder_;
+    TemporaryFolder folder_{"fennick-dds-"};
 };
-
-struct CapturedFailure {
-    std::string message;  // the exception's text, empty when nothing was raised
-    std::string output;   // what was written to standard output meanwhile
-};
-
-CapturedFailure captureFailure(const std::function<void()>& call) {
-    CapturedFailure failure;
-    testing::internal::CaptureStdout();
-    try {
-        call();
-    } catch (const std::runtime_error& error) {
-        failure.message = error.what();
-    }
-    failure.output = testing::internal::GetCapturedStdout();
-    return failure;
-}
-
-std::string escapeForRegex(const std::string& text) {
-    std::string escaped;
-    for (char c : text) {
-        if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) {
-            escaped += '\\';
-        }
-        escaped += c;
-    }
-    return escaped;
-}
 
 // The framework error: the bare message raised, and exactly one ERROR line with it on standard output.
-void expectFrameworkError(const CapturedFailure& failure, const std::string& message) {
-    EXPECT_EQ(failure.message, message);
-    EXPECT_THAT(failure.output,
-                MatchesRegex("ERROR:   " + escapeForRegex(message) + " \\(in Kestrel at line #[0-9]+\\)\n"));
+void expectFrameworkError(const CapturedCall& failure, const std::string& message) {
+    EXPECT_EQ(failure.error, message);
+    EXPECT_THAT(failure.output, MatchesRegex(literalLogLine("ERROR", message, "Kestrel") + "\n"));
 }
 
 TEST(KstGetDdsImageLevelInfo, ReportsTheSrgbFormatAndTheExtentOfTheLevel) {
@@ -130,13 +98,13 @@ TEST(KstGetDdsImageLevelInfo, ALevelBeyondTheFilesLevelsRaisesTheLevelError) {
     // The uncompressed file has one level too, and the level error comes before the format error.
     for (const char* file : {"bc2_64x64_nomips.dds", "bgra8_16x16_nomips.dds"}) {
         const std::string path = fixturePath(file);
-        expectFrameworkError(captureFailure([&] { kstGetDdsImageLevelInfo(path.c_str(), 1); }),
+        expectFrameworkError(captureCall([&] { kstGetDdsImageLevelInfo(path.c_str(), 1); }),
                              "The specificed level[1] is not available in the DDS image file at path[" + path +
                                  "]. Your are probably trying to load a level > 0 from a file which does not "
                                  "contain mipmap levels.");
     }
     const std::string path = fixturePath("bc3_64x64_mips.dds");
-    EXPECT_EQ(captureFailure([&] { kstGetDdsImageLevelInfo(path.c_str(), 7); }).message,
+    EXPECT_EQ(captureCall([&] { kstGetDdsImageLevelInfo(path.c_str(), 7); }).error,
               "The specificed level[7] is not available in the DDS image file at path[" + path +
                   "]. Your are probably trying to load a level > 0 from a file which does not contain mipmap "
                   "levels.");
@@ -147,28 +115,28 @@ TEST_F(WrittenDdsFiles, UncompressedFilesRaiseTheUnsupportedFormatError) {
                             .fourCc = "", .rgbBitCount = 32, .masks = {0xFF, 0xFF00, 0xFF0000, 0xFF000000}};
     rgba.pixelByteCount = 64;
     for (const std::string& path : {write("rgba8.dds", makeDdsFile(rgba)), fixturePath("bgra8_16x16_nomips.dds")}) {
-        expectFrameworkError(captureFailure([&] { kstGetDdsImageInfo(path.c_str()); }),
+        expectFrameworkError(captureCall([&] { kstGetDdsImageInfo(path.c_str()); }),
                              "Unable to load DDS image file [" + path + "] due to an unsupported format.");
     }
 }
 
 TEST_F(WrittenDdsFiles, FormatsTheReaderDoesNotKnowRaiseTheUnsupportedFormatErrorAfterTheLevelCheck) {
     const std::string path = write("bc7.dds", makeDdsFile({.fourCc = "DX10", .dxgiFormat = 98}));
-    expectFrameworkError(captureFailure([&] { kstGetDdsImageInfo(path.c_str()); }),
+    expectFrameworkError(captureCall([&] { kstGetDdsImageInfo(path.c_str()); }),
                          "Unable to load DDS image file [" + path + "] due to an unsupported format.");
-    EXPECT_THAT(captureFailure([&] { kstGetDdsImageLevelInfo(path.c_str(), 1); }).message,
+    EXPECT_THAT(captureCall([&] { kstGetDdsImageLevelInfo(path.c_str(), 1); }).error,
                 testing::StartsWith("The specificed level[1] is not available"));
 }
 
 TEST(KstGetDdsImageInfo, AMissingFileRaisesTheLoadError) {
     const std::string path = fixturePath("no_such_file.dds");
-    expectFrameworkError(captureFailure([&] { kstGetDdsImageInfo(path.c_str()); }),
+    expectFrameworkError(captureCall([&] { kstGetDdsImageInfo(path.c_str()); }),
                          "Unable to load DDS image file from path[" + path + "]");
 }
 
 TEST(KstLoadDdsImageIntoHostCoherentBuffer, AMissingFileRaisesTheFileErrorBeforeAnyProgressLine) {
     const std::string path = fixturePath("no_such_file.dds");
-    const CapturedFailure failure = captureFailure([&] { kstLoadDdsImageIntoHostCoherentBuffer(path.c_str(), 0); });
+    const CapturedCall failure = captureCall([&] { kstLoadDdsImageIntoHostCoherentBuffer(path.c_str(), 0); });
     expectFrameworkError(failure, "Unable to load file[" + path + "].");
     EXPECT_THAT(failure.output, Not(HasSubstr("Loading DDS image file")));
 }
@@ -177,14 +145,14 @@ TEST_F(WrittenDdsFiles, EveryTruncationRaisesTheLoadError) {
     const auto bytes = readDdsTestFile(kDdsFolder / "bc3_64x64_mips.dds");
     for (size_t length = 0; length < bytes.size(); ++length) {
         const std::string path = write("truncated.dds", std::vector(bytes.begin(), bytes.begin() + length));
-        const CapturedFailure failure = captureFailure([&] { kstGetDdsImageLevelInfo(path.c_str(), 0); });
-        ASSERT_EQ(failure.message, "Unable to load DDS image file from path[" + path + "]") << "cut at " << length;
+        const CapturedCall failure = captureCall([&] { kstGetDdsImageLevelInfo(path.c_str(), 0); });
+        ASSERT_EQ(failure.error, "Unable to load DDS image file from path[" + path + "]") << "cut at " << length;
     }
 }
 
 TEST_F(WrittenDdsFiles, AFolderOrAnEmptyFileRaisesTheLoadError) {
-    for (const std::string& path : {folder_.string(), write("empty.dds", {})}) {
-        EXPECT_EQ(captureFailure([&] { kstGetDdsImageInfo(path.c_str()); }).message,
+    for (const std::string& path : {folder_.path().string(), write("empty.dds", {})}) {
+        EXPECT_EQ(captureCall([&] { kstGetDdsImageInfo(path.c_str()); }).error,
                   "Unable to load DDS image file from path[" + path + "]");
     }
 }
@@ -224,12 +192,12 @@ TEST_F(DdsStagingBuffers, LevelThreeOfA256By128Bc1FileIsItsTwoHundredFiftySixByt
     VkBuffer buffer = VK_NULL_HANDLE;
     std::string output;
     {
-        const StdoutCapture capture;
+        OutputCapture capture;
         buffer = kstLoadDdsImageIntoHostCoherentBuffer(path.c_str(), 3);
-        output = capture.text();
+        output = capture.finish();
     }
     const std::string progress = "Loading DDS image file from path[" + path + "]...";
-    EXPECT_EQ(linesMatching(output, kestrelLinePattern("LOG:     ", progress)).size(), 1u) << output;
+    EXPECT_EQ(linesMatching(output, literalLogLine("LOG", progress, "Kestrel")).size(), 1u) << output;
     const auto contents = contentsOf(buffer);
     EXPECT_EQ(contents.size(), 256u);
     EXPECT_EQ(contents, fileBytes(readDdsTestFile(path), 128 + 16384 + 4096 + 1024, 256));
@@ -242,11 +210,12 @@ TEST_F(DdsStagingBuffers, EveryFaceAndLevelOfACubeMapHoldsItsOwnBytes) {
     const auto file = readDdsTestFile(path);
     const size_t levelOffsets[] = {0, 128, 160, 168, 176};
     const size_t levelSizes[] = {128, 32, 8, 8, 8};
-    const StdoutCapture quiet;
     for (uint32_t face = 0; face < 6; ++face) {
         for (uint32_t level = 0; level < 5; ++level) {
             SCOPED_TRACE("face " + std::to_string(face) + " level " + std::to_string(level));
+            OutputCapture quiet;
             const VkBuffer buffer = kstLoadDdsImageIntoHostCoherentBuffer(path.c_str(), face, level);
+            quiet.finish();
             EXPECT_EQ(contentsOf(buffer), fileBytes(file, 128 + face * 184 + levelOffsets[level], levelSizes[level]));
             kstDestroyHostCoherentBufferAndItsBackingMemory(buffer);
         }
@@ -256,19 +225,20 @@ TEST_F(DdsStagingBuffers, EveryFaceAndLevelOfACubeMapHoldsItsOwnBytes) {
 TEST_F(DdsStagingBuffers, AFaceTheFileDoesNotHaveRaisesTheFaceErrorAndMakesNoBuffer) {
     const std::string path = fixturePath("bc1_256x128_mips.dds");
     const size_t registered = kstState.bufferRegistry.size();
-    const CapturedFailure failure =
-        captureFailure([&] { kstLoadDdsImageIntoHostCoherentBuffer(path.c_str(), 1, 0); });
-    EXPECT_EQ(failure.message, "The specified face[1] is not available in the DDS image file at path[" + path + "].");
-    EXPECT_EQ(linesMatching(failure.output, kestrelLinePattern("ERROR:   ", failure.message)).size(), 1u);
+    const CapturedCall failure =
+        captureCall([&] { kstLoadDdsImageIntoHostCoherentBuffer(path.c_str(), 1, 0); });
+    EXPECT_EQ(failure.error, "The specified face[1] is not available in the DDS image file at path[" + path + "].");
+    EXPECT_EQ(linesMatching(failure.output, literalLogLine("ERROR", failure.error, "Kestrel")).size(), 1u);
     EXPECT_EQ(kstState.bufferRegistry.size(), registered);
 }
 
 TEST_F(DdsStagingBuffers, LoadErrorsComeAfterTheProgressLine) {
     const std::string path = fixturePath("bc2_64x64_nomips.dds");
-    const CapturedFailure failure = captureFailure([&] { kstLoadDdsImageIntoHostCoherentBuffer(path.c_str(), 1); });
-    EXPECT_THAT(failure.message, testing::StartsWith("The specificed level[1] is not available"));
-    EXPECT_THAT(failure.output, MatchesRegex("LOG:     Loading DDS image file from path\\[.*\\]\\.\\.\\. \\(in Kestrel "
-                                             "at line #[0-9]+\\)\nERROR:   The specificed level.*\n"));
+    const CapturedCall failure = captureCall([&] { kstLoadDdsImageIntoHostCoherentBuffer(path.c_str(), 1); });
+    EXPECT_THAT(failure.error, testing::StartsWith("The specificed level[1] is not available"));
+    EXPECT_THAT(failure.output,
+                MatchesRegex(logLinePattern("LOG", "Loading DDS image file from path\\[.*\\]\\.\\.\\.", "Kestrel") +
+                             "\nERROR:   The specificed level.*\n"));
 }
 
 // The way the game uses the buffers: copy every level into a BC1 sRGB image, then read level 3 back.
@@ -280,9 +250,11 @@ TEST_F(DdsStagingBuffers, BuffersFillEveryLevelOfACompressedImage) {
         VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT, 1, 0);
     const VkBuffer readback = kstCreateHostCoherentBufferWithBackingMemory(256, VK_BUFFER_USAGE_TRANSFER_DST_BIT);
     std::vector<VkBuffer> staging;
-    const StdoutCapture quiet;
-    for (uint32_t level = 0; level < 9; ++level) {
-        staging.push_back(kstLoadDdsImageIntoHostCoherentBuffer(path.c_str(), level));
+    {
+        const OutputCapture quiet;
+        for (uint32_t level = 0; level < 9; ++level) {
+            staging.push_back(kstLoadDdsImageIntoHostCoherentBuffer(path.c_str(), level));
+        }
     }
 
     const vk::UniqueCommandPool pool = device.createCommandPoolUnique({vk::CommandPoolCreateFlagBits::eTransient, 0});

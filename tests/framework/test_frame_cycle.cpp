@@ -1,3 +1,6 @@
+#include "support/log_lines.h"
+#include "support/output_capture.h"
+#include "support/text_files.h"
 #include "vulkan_test_fixture.h"
 
 #include <gmock/gmock.h>
@@ -8,15 +11,6 @@
 #include <vector>
 
 namespace {
-
-std::string errorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "";
-}
 
 void runFrame() {
     kstWaitForNextSwapchainImage();
@@ -87,18 +81,18 @@ TEST_F(VulkanTest, FrameCycleRecordsDrawsOfTheGameBetweenStartAndEnd) {
 TEST_F(VulkanTest, EndRecordingWithoutAStartedCommandBufferRaises) {
     createRenderTargets({.kind = TargetKind::Offscreen});
     ASSERT_TRUE(initFramework());
-    StdoutCapture output;
     const std::string message =
         "There are no command buffers which could be recording.Have you called kstStartRecordingCommands beforehand?";
-    EXPECT_EQ(errorOf(kstEndRecordingCommands), message);
-    EXPECT_THAT(linesMatching(output.text(), kestrelLinePattern("ERROR:   ", message)), ::testing::SizeIs(1));
+    const CapturedCall call = captureCall(kstEndRecordingCommands);
+    EXPECT_EQ(call.error, message);
+    EXPECT_THAT(linesMatching(call.output, literalLogLine("ERROR", message, "Kestrel")), ::testing::SizeIs(1));
 }
 
 TEST(FrameCycle, CurrentCommandBufferBeforeAnyStartRaisesEvenWithoutFramework) {
-    StdoutCapture output;
     const std::string message = "There are no command buffers. Have you called kstStartRecordingCommands beforehand?";
-    EXPECT_EQ(errorOf([] { kstGetCurrentCommandBuffer(); }), message);
-    EXPECT_THAT(linesMatching(output.text(), kestrelLinePattern("ERROR:   ", message)), ::testing::SizeIs(1));
+    const CapturedCall call = captureCall([] { kstGetCurrentCommandBuffer(); });
+    EXPECT_EQ(call.error, message);
+    EXPECT_THAT(linesMatching(call.output, literalLogLine("ERROR", message, "Kestrel")), ::testing::SizeIs(1));
 }
 
 TEST(FrameCycle, EveryStepRaisesBeforeInitialisation) {
@@ -110,9 +104,9 @@ TEST(FrameCycle, EveryStepRaisesBeforeInitialisation) {
         kstPresentCurrentSwapchainImage,
     };
     for (std::size_t step = 0; step < steps.size(); ++step) {
-        StdoutCapture output;
-        EXPECT_EQ(errorOf(steps[step]), message) << "step " << step;
-        EXPECT_THAT(linesMatching(output.text(), kestrelLinePattern("ERROR:   ", message)), ::testing::SizeIs(1));
+        const CapturedCall call = captureCall(steps[step]);
+        EXPECT_EQ(call.error, message) << "step " << step;
+        EXPECT_THAT(linesMatching(call.output, literalLogLine("ERROR", message, "Kestrel")), ::testing::SizeIs(1));
     }
 }
 

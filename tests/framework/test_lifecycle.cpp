@@ -1,3 +1,6 @@
+#include "support/log_lines.h"
+#include "support/output_capture.h"
+#include "support/text_files.h"
 #include "vulkan_test_fixture.h"
 
 #include <gmock/gmock.h>
@@ -131,16 +134,12 @@ TEST_P(InitFrameworkRejection, RaisesTheFirstBrokenRuleAndPrintsItsErrorLine) {
     InitArguments arguments{instance, surface, physicalDevice, device, queue, config};
     GetParam().breakArguments(arguments);
 
-    std::string thrown;
-    StdoutCapture output;
-    try {
+    const CapturedCall call = captureCall([&] {
         kstInitFramework(arguments.instance, arguments.surface, arguments.physicalDevice, arguments.device,
                          arguments.queue, 0, arguments.config);
-    } catch (const std::runtime_error& error) {
-        thrown = error.what();
-    }
-    EXPECT_EQ(thrown, GetParam().message);
-    EXPECT_THAT(linesMatching(output.text(), kestrelLinePattern("ERROR:   ", GetParam().message)),
+    });
+    EXPECT_EQ(call.error, GetParam().message);
+    EXPECT_THAT(linesMatching(call.output, literalLogLine("ERROR", GetParam().message, "Kestrel")),
                 ::testing::SizeIs(1));
     EXPECT_FALSE(kstState.initialized);
     if (GetParam().beforeAnyVulkanObject) {
@@ -153,9 +152,11 @@ INSTANTIATE_TEST_SUITE_P(BrokenConfigurations, InitFrameworkRejection, ::testing
 
 TEST_F(VulkanTest, InitFrameworkBuildsOneFramebufferPerSwapchainImageWithDepth) {
     createRenderTargets();
-    StdoutCapture output;
-    ASSERT_TRUE(initFramework());
-    EXPECT_THAT(linesMatching(output.text(), "WARNING: .*"), ::testing::IsEmpty());
+    OutputCapture capture;
+    const bool initialised = initFramework();
+    const std::string output = capture.finish();
+    ASSERT_TRUE(initialised);
+    EXPECT_THAT(linesMatching(output, "WARNING: .*"), ::testing::IsEmpty());
     EXPECT_TRUE(kstState.initialized);
     EXPECT_EQ(kstGetDevice(), static_cast<VkDevice>(device));
     EXPECT_TRUE(kstState.hasDepthAttachment);
@@ -181,12 +182,14 @@ TEST_F(VulkanTest, InitFrameworkWithoutDepthUsesTheColourOnlyDependency) {
 
 TEST_F(VulkanTest, InitFrameworkWarnsOnceWhenTheExtentDiffersFromTheSurfaceAndAccepts128) {
     createRenderTargets({.kind = TargetKind::Offscreen, .extent = {128, 128}});
-    StdoutCapture output;
-    ASSERT_TRUE(initFramework());
-    EXPECT_THAT(linesMatching(output.text(), "WARNING: .*"),
-                ::testing::ElementsAre(::testing::MatchesRegex(kestrelLinePattern(
-                    "WARNING: ",
-                    "Swapchain config's extents[128x128] do not match the surface capabilities' extents[800x800]"))));
+    OutputCapture capture;
+    const bool initialised = initFramework();
+    const std::string output = capture.finish();
+    ASSERT_TRUE(initialised);
+    EXPECT_THAT(linesMatching(output, "WARNING: .*"),
+                ::testing::ElementsAre(::testing::MatchesRegex(literalLogLine(
+                    "WARNING", "Swapchain config's extents[128x128] do not match the surface capabilities' extents[800x800]",
+                    "Kestrel"))));
     EXPECT_EQ(kstState.imageExtent, vk::Extent2D(128, 128));
     EXPECT_EQ(kstState.framebuffers.size(), 3u);
 }
@@ -284,14 +287,12 @@ TEST_P(DebugMessengerCallback, PrintsTheMostSevereTagAndNeverAborts) {
     data.messageIdNumber = -1234;
     data.pMessageIdName = GetParam().idName;
     data.pMessage = "Something happened.";
-    std::string printed;
-    {
-        StdoutCapture output;
-        EXPECT_EQ(kstDebugMessengerCallback(static_cast<VkDebugUtilsMessageSeverityFlagBitsEXT>(GetParam().severity),
-                                            VK_DEBUG_UTILS_MESSAGE_TYPE_VALIDATION_BIT_EXT, &data, nullptr),
-                  VK_FALSE);
-        printed = output.text();
-    }
+    OutputCapture capture;
+    const VkBool32 result = kstDebugMessengerCallback(
+        static_cast<VkDebugUtilsMessageSeverityFlagBitsEXT>(GetParam().severity),
+        VK_DEBUG_UTILS_MESSAGE_TYPE_VALIDATION_BIT_EXT, &data, nullptr);
+    const std::string printed = capture.finish();
+    EXPECT_EQ(result, VK_FALSE);
     EXPECT_EQ(printed, GetParam().expectedOutput);
     EXPECT_TRUE(std::cout.good());
 }

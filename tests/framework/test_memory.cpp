@@ -1,4 +1,7 @@
 #include "memory_internal.h"
+#include "support/log_lines.h"
+#include "support/output_capture.h"
+#include "support/text_files.h"
 #include "vulkan_test_fixture.h"
 
 #include <gmock/gmock.h>
@@ -89,15 +92,6 @@ TEST(MipLevelCountFor, AnAttachmentThatIsNeverReadAsATextureHasOneLevel) {
     EXPECT_EQ(kstMipLevelCountFor(1024, 600, VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT), 11u);
 }
 
-std::string errorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const std::runtime_error& error) {
-        return error.what();
-    }
-    return "";
-}
-
 const std::string kNotInitialized = "Framework not initialized. Ensure to invoke kstInitFramework beforehand!";
 const std::string kTornDown = "Framework not initialized. Ensure to not invoke kstDestroyFramework beforehand!";
 
@@ -117,9 +111,9 @@ TEST(MemoryFunctions, RaiseTheirNotInitialisedMessageBeforeInitialisation) {
         {[&] { kstDestroyImageAndItsBackingMemory(someImage); }, kTornDown},
     };
     for (std::size_t i = 0; i < calls.size(); ++i) {
-        StdoutCapture output;
-        EXPECT_EQ(errorOf(calls[i].first), calls[i].second) << "call " << i;
-        EXPECT_THAT(linesMatching(output.text(), kestrelLinePattern("ERROR:   ", calls[i].second)),
+        const CapturedCall call = captureCall(calls[i].first);
+        EXPECT_EQ(call.error, calls[i].second) << "call " << i;
+        EXPECT_THAT(linesMatching(call.output, literalLogLine("ERROR", calls[i].second, "Kestrel")),
                     ::testing::SizeIs(1));
     }
 }
@@ -167,37 +161,44 @@ TEST_F(InitialisedFramework, CopyWithAnOffsetWritesOnlyItsBytes) {
 
 TEST_F(InitialisedFramework, DestroyingABufferTwiceOnlyWarnsTheSecondTime) {
     const VkBuffer buffer = kstCreateHostCoherentBufferWithBackingMemory(64, VK_BUFFER_USAGE_VERTEX_BUFFER_BIT);
-    StdoutCapture output;
+    OutputCapture firstCapture;
     kstDestroyHostCoherentBufferAndItsBackingMemory(buffer);
-    EXPECT_THAT(linesMatching(output.text(), "WARNING: .*"), ::testing::IsEmpty());
+    const std::string first = firstCapture.finish();
+    EXPECT_THAT(linesMatching(first, "WARNING: .*"), ::testing::IsEmpty());
+    OutputCapture secondCapture;
     kstDestroyHostCoherentBufferAndItsBackingMemory(buffer);
-    EXPECT_THAT(linesMatching(output.text(), "WARNING: .*"),
-                ::testing::ElementsAre(::testing::MatchesRegex(kestrelLinePattern(
-                    "WARNING: ", "VkDeviceMemory for the given VkBuffer not found. Are you sure that you have created "
-                                 "this buffer with kstCreateHostCoherentBufferWithBackingMemory(...)? Are you sure "
-                                 "that you haven't already destroyed this VkBuffer?"))));
+    const std::string both = first + secondCapture.finish();
+    EXPECT_THAT(linesMatching(both, "WARNING: .*"),
+                ::testing::ElementsAre(::testing::MatchesRegex(literalLogLine(
+                    "WARNING",
+                    "VkDeviceMemory for the given VkBuffer not found. Are you sure that you have created "
+                    "this buffer with kstCreateHostCoherentBufferWithBackingMemory(...)? Are you sure "
+                    "that you haven't already destroyed this VkBuffer?",
+                    "Kestrel"))));
     EXPECT_TRUE(kstState.bufferRegistry.empty());
 }
 
 TEST_F(InitialisedFramework, DestroyingAnImageTwiceOnlyWarnsTheSecondTime) {
     const VkImage image = kstCreateDeviceLocalImageWithBackingMemory(512, 256, VK_FORMAT_R8G8B8A8_UNORM,
                                                                      VK_IMAGE_USAGE_SAMPLED_BIT, 1, 0);
-    StdoutCapture output;
+    OutputCapture capture;
     kstDestroyImageAndItsBackingMemory(image);
     kstDestroyImageAndItsBackingMemory(image);
-    EXPECT_THAT(linesMatching(output.text(), "WARNING: .*"),
-                ::testing::ElementsAre(::testing::MatchesRegex(kestrelLinePattern(
-                    "WARNING: ", "VkDeviceMemory for the given VkImage not found. Are you sure that you have created "
-                                 "this buffer with kstCreateDeviceLocalImageWithBackingMemory(...)? Are you sure that "
-                                 "you haven't already destroyed this VkImage?"))));
+    EXPECT_THAT(linesMatching(capture.finish(), "WARNING: .*"),
+                ::testing::ElementsAre(::testing::MatchesRegex(literalLogLine(
+                    "WARNING",
+                    "VkDeviceMemory for the given VkImage not found. Are you sure that you have created "
+                    "this buffer with kstCreateDeviceLocalImageWithBackingMemory(...)? Are you sure that "
+                    "you haven't already destroyed this VkImage?",
+                    "Kestrel"))));
 }
 
 // Resources made by plain Vulkan calls can still be destroyed through the framework.
 TEST_F(InitialisedFramework, DestroyingAnUnregisteredBufferWarnsAndDestroysIt) {
     const vk::Buffer plain = device.createBuffer(vk::BufferCreateInfo({}, 64, vk::BufferUsageFlagBits::eVertexBuffer));
-    StdoutCapture output;
+    OutputCapture capture;
     kstDestroyHostCoherentBufferAndItsBackingMemory(plain);
-    EXPECT_THAT(linesMatching(output.text(), "WARNING: .*"), ::testing::SizeIs(1));
+    EXPECT_THAT(linesMatching(capture.finish(), "WARNING: .*"), ::testing::SizeIs(1));
 }
 
 TEST_F(InitialisedFramework, CreatesACubeCompatibleTextureWithSixLayers) {
@@ -221,9 +222,9 @@ void PrintTo(const MisuseCase& misuse, std::ostream* out) { *out << misuse.name;
 class MemoryMisuse : public InitialisedFramework, public ::testing::WithParamInterface<MisuseCase> {};
 
 TEST_P(MemoryMisuse, RaisesAFrameworkError) {
-    StdoutCapture output;
-    EXPECT_EQ(errorOf([&] { GetParam().call(device); }), GetParam().message);
-    EXPECT_THAT(linesMatching(output.text(), kestrelLinePattern("ERROR:   ", GetParam().message)), ::testing::SizeIs(1));
+    const CapturedCall call = captureCall([&] { GetParam().call(device); });
+    EXPECT_EQ(call.error, GetParam().message);
+    EXPECT_THAT(linesMatching(call.output, literalLogLine("ERROR", GetParam().message, "Kestrel")), ::testing::SizeIs(1));
 }
 
 const std::array<unsigned char, 16> kSixteenBytes{};

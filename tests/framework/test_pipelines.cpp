@@ -1,6 +1,10 @@
-#include "vulkan_test_fixture.h"
 #include "pipelines_internal.h"
 #include "shader_compiler.h"
+#include "support/log_lines.h"
+#include "support/output_capture.h"
+#include "support/temporary_folder.h"
+#include "support/text_files.h"
+#include "vulkan_test_fixture.h"
 
 #include "core/window_callback_errors.h"
 
@@ -14,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
@@ -41,8 +46,7 @@ void copyFile(const std::string& from, const std::filesystem::path& to) {
 class Pipelines : public VulkanTest {
 protected:
     void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(shaderDir, ignored);
+        scratchFolder.reset();
         VulkanTest::TearDown();
     }
 
@@ -56,12 +60,9 @@ protected:
 
     // Shader files the test may rewrite while the pipeline lives, in a folder of its own.
     void copyShadersToScratchFolder(const std::string& vertex, const std::string& fragment) {
-        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-        shaderDir = std::filesystem::temp_directory_path() /
-                    ("fennick-pipelines-" + std::to_string(getpid()) + "-" + test->name());
-        std::filesystem::create_directories(shaderDir);
-        vertexPath = (shaderDir / "scene.vert").string();
-        fragmentPath = (shaderDir / "scene.frag").string();
+        scratchFolder.emplace("fennick-pipelines-");
+        vertexPath = (*scratchFolder / "scene.vert").string();
+        fragmentPath = (*scratchFolder / "scene.frag").string();
         copyFile(kDataDir + vertex, vertexPath);
         copyFile(kDataDir + fragment, fragmentPath);
     }
@@ -134,7 +135,7 @@ protected:
         return pixel;
     }
 
-    std::filesystem::path shaderDir;
+    std::optional<TemporaryFolder> scratchFolder;
     std::string vertexPath = kDataDir + "fullscreen_triangle.vert";
     std::string fragmentPath = kDataDir + "solid_green.frag";
 };
@@ -143,13 +144,13 @@ TEST_F(Pipelines, PipelineFromFilesLoadsBothFilesAndDraws) {
     startFramework();
     VkPipeline pipeline = VK_NULL_HANDLE;
     {
-        StdoutCapture output;
+        OutputCapture capture;
         pipeline = kstCreateGraphicsPipeline(triangleConfig());
-        const std::string text = output.text();
+        const std::string text = capture.finish();
         const std::vector<std::string> vertexLines =
-            linesMatching(text, kestrelLinePattern("LOG:     ", "Loading shader file from path[" + vertexPath + "]..."));
+            linesMatching(text, literalLogLine("LOG", "Loading shader file from path[" + vertexPath + "]...", "Kestrel"));
         const std::vector<std::string> fragmentLines = linesMatching(
-            text, kestrelLinePattern("LOG:     ", "Loading shader file from path[" + fragmentPath + "]..."));
+            text, literalLogLine("LOG", "Loading shader file from path[" + fragmentPath + "]...", "Kestrel"));
         ASSERT_THAT(vertexLines, SizeIs(1));
         ASSERT_THAT(fragmentLines, SizeIs(1));
         EXPECT_LT(text.find(vertexLines[0]), text.find(fragmentLines[0]));
@@ -197,18 +198,13 @@ TEST_F(Pipelines, DescriptorSetIsBoundWithTheLayoutBuiltFromTheConfiguration) {
 TEST_F(Pipelines, FragmentSyntaxErrorAtCreationIsReportedThenRaised) {
     startFramework(TargetKind::Offscreen);
     fragmentPath = kDataDir + "missing_semicolon.frag";
-    StdoutCapture output;
-    try {
-        kstCreateGraphicsPipeline(triangleConfig());
-        FAIL() << "the pipeline was created";
-    } catch (const std::runtime_error& error) {
-        EXPECT_EQ(error.what(), kCreationFailure);
-    }
-    const std::string text = output.text();
+    const CapturedCall call = captureCall([this] { kstCreateGraphicsPipeline(triangleConfig()); });
+    EXPECT_EQ(call.error, kCreationFailure) << "the pipeline was created";
+    const std::string& text = call.output;
     const std::string report = "\nERROR:   Failed to parse shader[" + fragmentPath + "] of kind[GLSLANG_STAGE_FRAGMENT]";
     const auto reportAt = text.find(report);
     ASSERT_NE(reportAt, std::string::npos) << text;
-    const std::vector<std::string> errors = linesMatching(text, kestrelLinePattern("ERROR:   ", kCreationFailure));
+    const std::vector<std::string> errors = linesMatching(text, literalLogLine("ERROR", kCreationFailure, "Kestrel"));
     ASSERT_THAT(errors, SizeIs(1));
     EXPECT_GT(text.find(errors[0]), reportAt);
 }
@@ -366,24 +362,19 @@ INSTANTIATE_TEST_SUITE_P(WithAndWithoutDepth, PipelineDepthTest, testing::Bool()
 TEST_F(Pipelines, HotReloadReportsZeroWhenNoPipelineWasCreated) {
     startFramework();
     EXPECT_NE(kstGetDefaultPipeline(), VK_NULL_HANDLE);
-    StdoutCapture output;
+    OutputCapture capture;
     kstHotReloadPipelines();
-    EXPECT_THAT(linesMatching(output.text(),
-                              kestrelLinePattern("LOG:     ", "About to hot-reload 0 known graphics pipelines...")),
+    EXPECT_THAT(linesMatching(capture.finish(),
+                              literalLogLine("LOG", "About to hot-reload 0 known graphics pipelines...", "Kestrel")),
                 SizeIs(1));
 }
 
 TEST_F(Pipelines, MissingShaderFileIsAFrameworkErrorAtCreation) {
     startFramework(TargetKind::Offscreen);
     fragmentPath = kDataDir + "no_such_shader.frag";
-    StdoutCapture output;
-    try {
-        kstCreateGraphicsPipeline(triangleConfig());
-        FAIL() << "the pipeline was created";
-    } catch (const std::runtime_error& error) {
-        EXPECT_EQ(error.what(), "Unable to load file[" + fragmentPath + "].");
-    }
-    EXPECT_THAT(linesMatching(output.text(), kestrelLinePattern("ERROR:   ", "Unable to load file[" + fragmentPath + "].")),
+    const CapturedCall call = captureCall([this] { kstCreateGraphicsPipeline(triangleConfig()); });
+    EXPECT_EQ(call.error, "Unable to load file[" + fragmentPath + "].") << "the pipeline was created";
+    EXPECT_THAT(linesMatching(call.output, literalLogLine("ERROR", "Unable to load file[" + fragmentPath + "].", "Kestrel")),
                 SizeIs(1));
 }
 
@@ -393,13 +384,8 @@ TEST_F(Pipelines, ShaderFileRemovedBeforeAHotReloadRaisesTheFrameworkError) {
     copyShadersToScratchFolder("fullscreen_triangle.vert", "solid_green.frag");
     const VkPipeline pipeline = kstCreateGraphicsPipeline(triangleConfig());
     std::filesystem::remove(vertexPath);
-    try {
-        StdoutCapture output;
-        kstHotReloadPipelines();
-        FAIL() << "the reload went on";
-    } catch (const std::runtime_error& error) {
-        EXPECT_EQ(error.what(), "Unable to load file[" + vertexPath + "].");
-    }
+    EXPECT_EQ(captureCall(kstHotReloadPipelines).error, "Unable to load file[" + vertexPath + "].")
+        << "the reload went on";
     EXPECT_EQ(kstResolvePipelineHandle(pipeline), pipeline);
     kstDestroyGraphicsPipeline(pipeline);
 }
@@ -419,9 +405,10 @@ TEST_F(Pipelines, PipelineFromMemoryReloadsFromItsOwnCopyOfTheSources) {
         vertexSource.assign(vertexSource.size(), '#');
         fragmentSource.assign(fragmentSource.size(), '#');
     }
-    StdoutCapture output;
+    OutputCapture capture;
     kstHotReloadPipelines();
-    EXPECT_THAT(output.text(), Not(HasSubstr("Failed to"))) << output.text();
+    const std::string output = capture.finish();
+    EXPECT_THAT(output, Not(HasSubstr("Failed to"))) << output;
     EXPECT_NE(kstResolvePipelineHandle(pipeline), pipeline);
     kstDestroyGraphicsPipeline(pipeline);
 }
@@ -435,12 +422,13 @@ TEST_F(Pipelines, HotReloadKeepsThePipelineWhileTheShaderIsBrokenAndReplacesItOn
 
     replaceFragmentShader("missing_semicolon.frag");
     {
-        StdoutCapture output;
+        OutputCapture capture;
         kstHotReloadPipelines();
-        EXPECT_THAT(linesMatching(output.text(),
-                                  kestrelLinePattern("LOG:     ", "About to hot-reload 1 known graphics pipelines...")),
+        const std::string output = capture.finish();
+        EXPECT_THAT(linesMatching(output,
+                                  literalLogLine("LOG", "About to hot-reload 1 known graphics pipelines...", "Kestrel")),
                     SizeIs(1));
-        EXPECT_THAT(output.text(), HasSubstr("\nERROR:   Failed to parse shader[" + fragmentPath +
+        EXPECT_THAT(output, HasSubstr("\nERROR:   Failed to parse shader[" + fragmentPath +
                                              "] of kind[GLSLANG_STAGE_FRAGMENT]"));
     }
     EXPECT_EQ(kstResolvePipelineHandle(pipeline), pipeline);
@@ -449,9 +437,9 @@ TEST_F(Pipelines, HotReloadKeepsThePipelineWhileTheShaderIsBrokenAndReplacesItOn
 
     replaceFragmentShader("solid_green.frag");
     {
-        StdoutCapture output;
+        OutputCapture capture;
         kstHotReloadPipelines();
-        EXPECT_THAT(output.text(), Not(HasSubstr("Failed to")));
+        EXPECT_THAT(capture.finish(), Not(HasSubstr("Failed to")));
     }
     const VkPipeline reloaded = kstResolvePipelineHandle(pipeline);
     EXPECT_NE(reloaded, pipeline);
@@ -467,15 +455,9 @@ TEST_F(Pipelines, HotReloadKeepsThePipelineWhileTheShaderIsBrokenAndReplacesItOn
 TEST_F(Pipelines, ShaderReadingABindingTheLayoutLacksIsReportedThenRaisedAtCreation) {
     startFramework();
     fragmentPath = kDataDir + "reads_undeclared_binding.frag";
-    std::string thrown;
-    StdoutCapture output;
-    try {
-        kstCreateGraphicsPipeline(triangleConfig());
-    } catch (const std::runtime_error& error) {
-        thrown = error.what();
-    }
-    EXPECT_EQ(thrown, kCreationFailure);
-    EXPECT_THAT(output.text(), HasSubstr("\nERROR:   Shader does not fit its pipeline's descriptor layout[" +
+    const CapturedCall call = captureCall([this] { kstCreateGraphicsPipeline(triangleConfig()); });
+    EXPECT_EQ(call.error, kCreationFailure);
+    EXPECT_THAT(call.output, HasSubstr("\nERROR:   Shader does not fit its pipeline's descriptor layout[" +
                                          fragmentPath + "] of kind[GLSLANG_STAGE_FRAGMENT]\n         Mismatch[set 0, "
                                          "binding 7: the shader reads a UniformBuffer the descriptor layout does not "
                                          "declare]"));
@@ -490,16 +472,17 @@ TEST_F(Pipelines, HotReloadKeepsThePipelineWhenItsShaderNoLongerFitsTheLayout) {
 
     replaceFragmentShader("reads_undeclared_binding.frag");
     {
-        StdoutCapture output;
+        OutputCapture capture;
         kstHotReloadPipelines();
-        EXPECT_THAT(output.text(), HasSubstr("Mismatch[set 0, binding 7:"));
-        EXPECT_THAT(output.text(), Not(HasSubstr("messageIdNumber[")));
+        const std::string output = capture.finish();
+        EXPECT_THAT(output, HasSubstr("Mismatch[set 0, binding 7:"));
+        EXPECT_THAT(output, Not(HasSubstr("messageIdNumber[")));
     }
     EXPECT_EQ(kstResolvePipelineHandle(pipeline), pipeline);
     EXPECT_THAT(kstGetDeferredPipelines(), IsEmpty());
-    StdoutCapture frameOutput;
+    OutputCapture frameCapture;
     renderFrame(pipeline);
-    EXPECT_THAT(frameOutput.text(), Not(HasSubstr("messageIdNumber[")));
+    EXPECT_THAT(frameCapture.finish(), Not(HasSubstr("messageIdNumber[")));
 
     device.waitIdle();
     kstDestroyGraphicsPipeline(pipeline);
@@ -514,7 +497,7 @@ TEST_F(Pipelines, TwentyHotReloadsDoNotGrowTheLayoutTable) {
     const std::size_t layoutsBefore = kstGetPipelineLayoutCount();
     for (int reload = 0; reload < 20; ++reload) {
         {
-            StdoutCapture quiet;
+            const OutputCapture quiet;
             kstHotReloadPipelines();
         }
         renderFrame(first);
@@ -545,7 +528,7 @@ TEST_F(Pipelines, ShadersSharedByPipelinesAreCompiledOnceAndAReloadKeepsOnlyThei
 
     replaceFragmentShader("half_transparent_red.frag");
     {
-        StdoutCapture quiet;
+        const OutputCapture quiet;
         kstHotReloadPipelines();
     }
     EXPECT_EQ(kstGetCompiledShaderSourceCount(), 2u) << "one vertex and one fragment source, both read afresh";
@@ -620,9 +603,9 @@ TEST_F(Pipelines, DestroyingAReloadedPipelineRightBeforeShutdownLeavesNothingBeh
     EXPECT_EQ(kstResolvePipelineHandle(pipeline), pipeline);
     EXPECT_THAT(kstGetDeferredPipelines(), SizeIs(1));
     {
-        StdoutCapture output;
+        OutputCapture capture;
         kstHotReloadPipelines();
-        EXPECT_THAT(output.text(), HasSubstr("About to hot-reload 0 known graphics pipelines..."));
+        EXPECT_THAT(capture.finish(), HasSubstr("About to hot-reload 0 known graphics pipelines..."));
     }
     // The fixture's teardown destroys the device next, and the validation layer reports any pipeline still alive.
 }
@@ -672,9 +655,9 @@ TEST_F(Pipelines, HotReloadKeyReloadsOnlyOnAnUnmodifiedReleaseAndForwardsEveryEv
     };
     for (const Case& event : cases) {
         eventsSeenByTheGame.clear();
-        StdoutCapture output;
+        OutputCapture capture;
         callback(window, event.key, 71, event.action, event.modifierBits);
-        EXPECT_EQ(output.text().find("About to hot-reload") != std::string::npos, event.reloads)
+        EXPECT_EQ(capture.finish().find("About to hot-reload") != std::string::npos, event.reloads)
             << "key " << event.key << " action " << event.action << " modifiers " << event.modifierBits;
         EXPECT_THAT(eventsSeenByTheGame,
                     ElementsAre(KeyEvent{window, event.key, 71, event.action, event.modifierBits}));
@@ -690,7 +673,7 @@ TEST_F(Pipelines, AReloadErrorInTheKeyCallbackIsRaisedOnlyAfterPollingReturns) {
     kstEnablePipelineHotReloading(window, GLFW_KEY_F5, 0);
     std::filesystem::remove(vertexPath);
     {
-        StdoutCapture output;
+        const OutputCapture quiet;
         installedKeyCallback(window)(window, GLFW_KEY_F5, 71, GLFW_RELEASE, 0);
     }
     EXPECT_EQ(glfwGetWindowAttrib(window, GLFW_VISIBLE), GLFW_TRUE) << "GLFW was shut down inside the callback";
@@ -721,13 +704,13 @@ TEST_F(Pipelines, ReleasingTheRealF5KeyReloadsDuringEventPolling) {
     glfwPollEvents();
     ASSERT_EQ(std::system("xdotool key F5"), 0);
 
-    StdoutCapture output;
+    OutputCapture capture;
     for (int attempt = 0; attempt < 200 && eventsSeenByTheGame.size() < 2; ++attempt) {
         glfwPollEvents();
         usleep(10000);
     }
-    EXPECT_THAT(linesMatching(output.text(),
-                              kestrelLinePattern("LOG:     ", "About to hot-reload 0 known graphics pipelines...")),
+    EXPECT_THAT(linesMatching(capture.finish(),
+                              literalLogLine("LOG", "About to hot-reload 0 known graphics pipelines...", "Kestrel")),
                 SizeIs(1));
     ASSERT_THAT(eventsSeenByTheGame, SizeIs(2));
     EXPECT_EQ(eventsSeenByTheGame[0].action, GLFW_PRESS);

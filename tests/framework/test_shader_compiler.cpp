@@ -1,5 +1,7 @@
 #include "shader_compiler.h"
 
+#include "support/output_capture.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -27,9 +29,9 @@ protected:
 };
 
 TEST_F(ShaderCompiler, ValidShaderBecomesSpirvOneDotThree) {
-    testing::internal::CaptureStdout();
+    OutputCapture capture;
     const std::vector<std::uint32_t> words = kstCompileGlslToSpirv(kVertexShader, "plain", GLSLANG_STAGE_VERTEX);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(capture.finish(), "");
     ASSERT_GT(words.size(), 5u);
     EXPECT_EQ(words[0], kSpirvMagic);
     EXPECT_EQ(words[1], kSpirvVersion13);
@@ -53,9 +55,9 @@ class ShaderCompilerFailure : public ShaderCompiler, public testing::WithParamIn
 // Every failing step prints one report naming the shader and its stage, and yields no words.
 TEST_P(ShaderCompilerFailure, PrintsTheReportAndYieldsNoWords) {
     const FailingShader& shader = GetParam();
-    testing::internal::CaptureStdout();
+    OutputCapture capture;
     const std::vector<std::uint32_t> words = kstCompileGlslToSpirv(shader.source, "shaders/broken.glsl", shader.stage);
-    const std::string output = testing::internal::GetCapturedStdout();
+    const std::string output = capture.finish();
 
     EXPECT_TRUE(words.empty());
     const std::string head = std::string("\n") + shader.title + "shaders/broken.glsl] of kind[" + shader.kind +

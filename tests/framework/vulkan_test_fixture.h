@@ -8,18 +8,15 @@
 // for the swapchain's and the swapchain handle is a placeholder the framework only stores.
 #include "framework_state.h"
 #include "kestrel.h"
+#include "support/lavapipe_device.h"
 
 #include <gtest/gtest.h>
 #include <vulkan/vulkan.hpp>
 
 #include <cstdint>
-#include <regex>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
-
-inline constexpr VkClearColorValue kTestClearColor = {{0.14f, 0.4f, 0.37f, 1.0f}};
-inline constexpr vk::Extent2D kTestWindowExtent = {800, 800};
 
 enum class TargetKind { Swapchain, Offscreen };
 
@@ -56,31 +53,5 @@ protected:
     KstSwapchainConfig config;
 
 private:
-    KstDebugUtilsDispatch debugUtils;
-    KstUniqueDebugMessenger fixtureMessenger;
+    std::optional<LavapipeDevice> lavapipe_;
 };
-
-// Redirects std::cout into a string for as long as it lives.
-class StdoutCapture {
-public:
-    StdoutCapture();
-    ~StdoutCapture();
-    StdoutCapture(const StdoutCapture&) = delete;
-    StdoutCapture& operator=(const StdoutCapture&) = delete;
-
-    std::string text() const { return captured_.str(); }
-
-private:
-    std::ostringstream captured_;
-    std::streambuf* previous_ = nullptr;
-};
-
-// The lines of text that match pattern as a whole.
-std::vector<std::string> linesMatching(const std::string& text, const std::string& pattern);
-
-// The pattern of a Kestrel log line: tag + the message taken literally + the location suffix.
-// It avoids \d so that both std::regex and GoogleTest's MatchesRegex accept it.
-std::string kestrelLinePattern(const std::string& tag, const std::string& message);
-
-// text quoted so that a regular expression matches it literally.
-std::string regexLiteral(const std::string& text);

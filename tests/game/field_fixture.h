@@ -5,6 +5,7 @@
 #include "game/game_objects.h"
 #include "game/game_state.h"
 #include "game/game_world.h"
+#include "support/output_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +23,9 @@ protected:
         resetPseudoRandom();
         createPhysicsWorld();
         createGround();
-        testing::internal::CaptureStdout();
+        OutputCapture capture;
         createFieldObjects(enemyControllers, seeds);
-        creationOutput = testing::internal::GetCapturedStdout();
+        creationOutput = capture.finish();
     }
     void SetUp() override { buildField(); }
     void TearDown() override {

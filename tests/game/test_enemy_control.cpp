@@ -5,6 +5,7 @@
 #include "field_fixture.h"
 #include "game/frame_loop.h"
 #include "game/player_control.h"
+#include "support/output_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +88,7 @@ protected:
         const float deltaSeconds = 1.0f / framesPerSecond;
         DodgingRunner dodger(deltaSeconds);
         RunResult result;
-        testing::internal::CaptureStdout();
+        OutputCapture capture;
         for (int frame = 0; static_cast<float>(frame) * deltaSeconds < seconds; ++frame) {
             const int trucksBefore = truckMoves;
             advanceGameLogic(deltaSeconds, runner == Runner::Dodging ? dodger.keys() : PlayerKeys{}, enemyControllers);
@@ -101,7 +102,7 @@ protected:
                 break;
             }
         }
-        testing::internal::GetCapturedStdout();
+        capture.finish();
         return result;
     }
 
@@ -159,13 +160,13 @@ TEST(TacklerScriptSpeed, ChaseSpeedIsTheSameAtEveryFrameRate) {
         }
         return std::hypot(controller.velocityX, controller.velocityZ);
     };
-    testing::internal::CaptureStdout();
+    OutputCapture capture;
     const float at60 = chaseSpeed(1.0f / 60.0f);
     std::vector<float> speeds;
     for (float rate : kFrameRates) {
         speeds.push_back(chaseSpeed(1.0f / rate));
     }
-    testing::internal::GetCapturedStdout();
+    capture.finish();
     ASSERT_GT(at60, 0.0f);
     for (std::size_t r = 0; r < speeds.size(); ++r) {
         EXPECT_NEAR(speeds[r], at60, 1e-3f) << kFrameRates[r] << " fps";

@@ -2,6 +2,7 @@
 
 #include "enemy/script_folder.h"
 #include "field_fixture.h"
+#include "support/output_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -52,13 +53,13 @@ TEST_F(FrameLoopWithScript, ScriptSeesBothPositionsAndItsVelocityIsApplied) {
 TEST_F(FrameLoopWithScript, RunnerAndTacklersGoOnAfterATouchdown) {
     useScript("function Update_enemy() set_enemy_position(0, 1) end");
     moveBody(player(), 0.0f, 0.2f, -104.0f);
-    testing::internal::CaptureStdout();
+    OutputCapture capture;
     PlayerKeys forward;
     forward.forward = true;
     for (int frame = 0; frame < 20; ++frame) {
         advanceGameLogic(1.0f / 60.0f, forward, enemyControllers);
     }
-    testing::internal::GetCapturedStdout();
+    capture.finish();
     EXPECT_TRUE(touchdownReached);
     EXPECT_LT(playerPosition.z, -104.5f);
     EXPECT_FLOAT_EQ(tackler(0).rigidBody->getLinearVelocity().z(), 1.0f);

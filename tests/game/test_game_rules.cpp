@@ -3,6 +3,8 @@
 #include "field_fixture.h"
 #include "game/frame_loop.h"
 #include "game/player_control.h"
+#include "support/log_lines.h"
+#include "support/output_capture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -20,22 +22,21 @@ int countMatches(const std::string& text, const std::string& pattern) {
 
 // Runs the handler for the pair in both orders and returns what it wrote to standard output.
 std::string collideBothWays(GameObject& a, GameObject& b) {
-    testing::internal::CaptureStdout();
+    OutputCapture capture;
     handleCollision(&a, &b);
     handleCollision(&b, &a);
-    return testing::internal::GetCapturedStdout();
+    return capture.finish();
 }
 
 // Each order on its own scores, and the line is written for the first report only.
 TEST_F(GameRules, RunnerInTheEndzoneScoresATouchdownOnceInEitherOrder) {
     for (bool runnerFirst : {true, false}) {
         resetGameState();
-        testing::internal::CaptureStdout();
+        OutputCapture capture;
         for (int report = 0; report < 3; ++report) {
             runnerFirst ? handleCollision(&player(), &endzone()) : handleCollision(&endzone(), &player());
         }
-        EXPECT_THAT(testing::internal::GetCapturedStdout(),
-                    MatchesRegex("LOG:     You Reached the Endzone! \\(in Main at line #[0-9]+\\)\n"));
+        EXPECT_THAT(capture.finish(), MatchesRegex(literalLogLine("LOG", "You Reached the Endzone!", "Main") + "\n"));
         EXPECT_TRUE(touchdownReached);
         EXPECT_FALSE(playerTackled);
         EXPECT_EQ(firstOutcome, Outcome::Touchdown);
@@ -45,11 +46,11 @@ TEST_F(GameRules, RunnerInTheEndzoneScoresATouchdownOnceInEitherOrder) {
 TEST_F(GameRules, TacklerTouchingTheRunnerEndsTheRunOnceInEitherOrder) {
     for (bool runnerFirst : {true, false}) {
         resetGameState();
-        testing::internal::CaptureStdout();
+        OutputCapture capture;
         for (int report = 0; report < 3; ++report) {
             runnerFirst ? handleCollision(&player(), &tackler(7)) : handleCollision(&tackler(7), &player());
         }
-        EXPECT_THAT(testing::internal::GetCapturedStdout(), MatchesRegex("LOG:     GAME OVER \\(in Main at line #[0-9]+\\)\n"));
+        EXPECT_THAT(capture.finish(), MatchesRegex(literalLogLine("LOG", "GAME OVER", "Main") + "\n"));
         EXPECT_TRUE(playerTackled);
         EXPECT_EQ(firstOutcome, Outcome::Tackle);
     }
@@ -109,10 +110,10 @@ TEST_F(GameRules, PairsWithoutARuleChangeNothing) {
         {&tackler(0), &endzone()},  {&player(), nullptr},       {nullptr, &endzone()},
     };
     for (const auto& c : cases) {
-        testing::internal::CaptureStdout();
+        OutputCapture capture;
         handleCollision(c.a, c.b);
         handleCollision(c.b, c.a);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(capture.finish(), "");
     }
     EXPECT_FALSE(touchdownReached);
     EXPECT_FALSE(playerTackled);
@@ -124,11 +125,11 @@ TEST_F(GameRules, PairsWithoutARuleChangeNothing) {
 TEST_F(GameRules, RunnerThroughAPowerUpPicksItUpOnceAcrossFrames) {
     const glm::vec3 target = powerUp(1).position;
     moveBody(player(), target.x, 0.2f, target.z);
-    testing::internal::CaptureStdout();
+    OutputCapture capture;
     for (int frame = 0; frame < 5; ++frame) {
         advancePhysics(1.0f / 60.0f);
     }
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Power-up collected! Truck moves: 1\n");
+    EXPECT_EQ(capture.finish(), "Power-up collected! Truck moves: 1\n");
     EXPECT_EQ(bodiesInWorld(), 47);
 }
 
@@ -141,12 +142,12 @@ TEST_F(GameRules, RunnerWalkingIntoAPowerUpPicksItUpFromAnyDistance) {
         buildField();
         const glm::vec3 target = powerUp(2).position;
         moveBody(player(), target.x, 0.2f, target.z + 2.0f + 0.01f * static_cast<float>(offset));
-        testing::internal::CaptureStdout();
+        OutputCapture capture;
         for (int frame = 0; frame < 60 && collectedPowerUps.empty(); ++frame) {
             player().rigidBody->setLinearVelocity(btVector3(0, 0, -kRunnerTopSpeed));
             advancePhysics(1.0f / 60.0f);
         }
-        testing::internal::GetCapturedStdout();
+        capture.finish();
         missed += collectedPowerUps.empty();
     }
     EXPECT_EQ(missed, 0);
@@ -155,11 +156,11 @@ TEST_F(GameRules, RunnerWalkingIntoAPowerUpPicksItUpFromAnyDistance) {
 TEST_F(GameRules, TacklerRunningThroughAPowerUpLeavesItInPlace) {
     const glm::vec3 target = powerUp(0).position;
     moveBody(tackler(3), target.x + 0.3f, target.y, target.z);
-    testing::internal::CaptureStdout();
+    OutputCapture capture;
     for (int frame = 0; frame < 5; ++frame) {
         advancePhysics(1.0f / 60.0f);
     }
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(capture.finish(), "");
     EXPECT_EQ(bodiesInWorld(), 48);
     EXPECT_EQ(powerUp(0).position, target);
 }
@@ -168,11 +169,11 @@ TEST_F(GameRules, TacklerRunningThroughAPowerUpLeavesItInPlace) {
 TEST_F(GameRules, EndzoneLetsTheRunnerInAndWritesTheTouchdownOnce) {
     moveBody(player(), 0.0f, 0.2f, -105.0f);
     player().rigidBody->setLinearVelocity(btVector3(0, 0, -3));
-    testing::internal::CaptureStdout();
+    OutputCapture capture;
     for (int frame = 0; frame < 11; ++frame) {
         advancePhysics(1.0f / 60.0f);
     }
-    const std::string output = testing::internal::GetCapturedStdout();
+    const std::string output = capture.finish();
     EXPECT_EQ(countMatches(output, "You Reached the Endzone!"), 1);
     EXPECT_LT(player().position.z, -105.3f);
     EXPECT_TRUE(touchdownReached);
@@ -209,12 +210,12 @@ TEST_F(GameRules, FastRunnerCannotPassThroughAnythingInOneFrame) {
                     start = glm::vec3(aim.x, 0.2f, aim.z + 3.0f);
                 }
                 moveBody(player(), start.x, start.y, start.z);
-                testing::internal::CaptureStdout();
+                OutputCapture capture;
                 for (float seconds = 0.0f; seconds < 40.0f / speed && !decided(target); seconds += delta) {
                     player().rigidBody->setLinearVelocity(btVector3(0, 0, -speed));
                     advancePhysics(delta);
                 }
-                testing::internal::GetCapturedStdout();
+                capture.finish();
                 EXPECT_TRUE(decided(target)) << "target " << static_cast<int>(target) << " passed at " << speed
                                              << " units/s, time step " << delta;
             }
@@ -223,11 +224,11 @@ TEST_F(GameRules, FastRunnerCannotPassThroughAnythingInOneFrame) {
 }
 
 TEST_F(GameRules, RunnerStandingOnTheGroundTriggersNothing) {
-    testing::internal::CaptureStdout();
+    OutputCapture capture;
     for (int frame = 0; frame < 30; ++frame) {
         advancePhysics(1.0f / 60.0f);
     }
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(capture.finish(), "");
     EXPECT_FALSE(touchdownReached);
     EXPECT_FALSE(playerTackled);
 }

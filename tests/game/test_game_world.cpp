@@ -1,9 +1,11 @@
 #include "game/game_world.h"
 
-#include "field_fixture.h"
 #include "enemy/script_folder.h"
+#include "field_fixture.h"
 #include "game/frame_loop.h"
 #include "game/player_control.h"
+#include "support/log_lines.h"
+#include "support/output_capture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -56,8 +58,8 @@ TEST_F(GameWorld, EveryTacklerIsLoggedWhereItStandsInFiveRowsOfEight) {
     EXPECT_EQ(std::distance(std::sregex_iterator(creationOutput.begin(), creationOutput.end(), cwdLine),
                             std::sregex_iterator()),
               40);
-    const std::regex line("LOG:     Creating enemy at position: (-?[0-9]+\\.[0-9]{6}), -1\\.000000, "
-                          "(-[0-9]+\\.000000) \\(in Main at line #[0-9]+\\)");
+    const std::regex line(logLinePattern(
+        "LOG", "Creating enemy at position: (-?[0-9]+\\.[0-9]{6}), -1\\.000000, (-[0-9]+\\.000000)", "Main"));
     std::istringstream output(creationOutput);
     std::string text;
     std::size_t i = 0;
@@ -146,11 +148,11 @@ TEST_F(GameWorld, RunnerStaysUprightWhateverHitsIt) {
     moveBody(tackler(0), 0.3f, -0.5f, -1.0f);
     tackler(0).rigidBody->setLinearVelocity(btVector3(0, 0, 20));
     player().rigidBody->applyTorqueImpulse(btVector3(500, 0, 500));
-    testing::internal::CaptureStdout();
+    OutputCapture capture;
     for (int frame = 0; frame < 30; ++frame) {
         advancePhysics(1.0f / 60.0f);
     }
-    testing::internal::GetCapturedStdout();
+    capture.finish();
     EXPECT_TRUE(playerTackled) << "the tackler did not reach the runner";
     const glm::quat rotation = player().rotation;
     EXPECT_NEAR(std::abs(rotation.w), 1.0f, 1e-5f);
@@ -180,16 +182,16 @@ protected:
 };
 
 TEST_F(NewPlay, PutsTheRunnerBackAtTheStartAtRestAndClearsThePlay) {
-    testing::internal::CaptureStdout();
+    OutputCapture capture;
     playUntilTackled();
     ASSERT_TRUE(playerTackled);
     player().rigidBody->setLinearVelocity(btVector3(4, 1, -6));
     gamePaused = true;
     newPlayRequested = true;
     startNewPlay(enemyControllers);
-    const std::string output = testing::internal::GetCapturedStdout();
+    const std::string output = capture.finish();
 
-    EXPECT_EQ(countLines(output, "^LOG:     New play \\(in Main at line #[0-9]+\\)$"), 1);
+    EXPECT_EQ(countLines(output, "^" + literalLogLine("LOG", "New play", "Main") + "$"), 1);
     EXPECT_EQ(countLines(output, "^LOG:     Creating enemy at position: "), 40);
     EXPECT_EQ(countLines(output, "^cwd: "), 40);
     EXPECT_LT(output.find("New play"), output.find("Creating enemy"));
@@ -204,9 +206,9 @@ TEST_F(NewPlay, PutsTheRunnerBackAtTheStartAtRestAndClearsThePlay) {
     EXPECT_EQ(transform.getOrigin(), btVector3(0, 0, 0));
     EXPECT_EQ(player().rigidBody->getLinearVelocity(), btVector3(0, 0, 0));
     // The contact of the tackle is gone with the old play, even in a frame too short for a sub-step.
-    testing::internal::CaptureStdout();
+    OutputCapture shortFrameCapture;
     advancePhysics(1.0f / 240.0f);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(shortFrameCapture.finish(), "");
     EXPECT_FALSE(playerTackled);
 }
 
@@ -245,9 +247,9 @@ TEST_F(NewPlay, PlacesTacklersAndPowerUpsAfreshFromTheGeneratorsThatGoOn) {
     for (std::size_t i = 0; i < kTacklerCount; ++i) {
         firstPlay.push_back(tackler(i).position.x);
     }
-    testing::internal::CaptureStdout();
+    OutputCapture capture;
     startNewPlay(enemyControllers);
-    testing::internal::GetCapturedStdout();
+    capture.finish();
     expectPlacement("second", 40);
     int moved = 0;
     for (std::size_t i = 0; i < kTacklerCount; ++i) {
@@ -264,10 +266,10 @@ TEST_F(NewPlay, GivesEveryTacklerAFreshScriptWhoseInitRunsAgain) {
     std::optional<ScriptFolder> folder;
     folder.emplace("inits = 0\nfunction Init_enemy(x, z) inits = inits + 1; set_enemy_position(inits, z) end\n");
     buildField();
-    testing::internal::CaptureStdout();
+    OutputCapture capture;
     startNewPlay(enemyControllers);
     startNewPlay(enemyControllers);
-    testing::internal::GetCapturedStdout();
+    capture.finish();
     for (std::size_t i = 0; i < kTacklerCount; ++i) {
         EXPECT_EQ(enemyControllers[i]->velocityX, 1.0f) << i;
         EXPECT_EQ(enemyControllers[i]->velocityZ, tackler(i).position.z) << i;
@@ -284,9 +286,9 @@ TEST_F(NewPlay, FailingInitEndsTheGameAsAtStartUp) {
     folder.emplace("function Init_enemy(x, z) end\n");
     buildField();
     std::ofstream(folder->rootPath() / "scripts" / "enemy_control.lua") << "function Init_enemy(x, z) error('no start') end\n";
-    testing::internal::CaptureStdout();
+    OutputCapture capture;
     EXPECT_THROW(startNewPlay(enemyControllers), LuaError);
-    testing::internal::GetCapturedStdout();
+    capture.finish();
     TearDown();
     folder.reset();
     buildField();
@@ -294,7 +296,7 @@ TEST_F(NewPlay, FailingInitEndsTheGameAsAtStartUp) {
 
 // A power-up picked up in one play hangs on the field again in the next and can be picked up again.
 TEST_F(NewPlay, BringsThePowerUpsBack) {
-    testing::internal::CaptureStdout();
+    OutputCapture capture;
     const glm::vec3 first = powerUp(2).position;
     moveBody(player(), first.x, 0.2f, first.z);
     advancePhysics(1.0f / 60.0f);
@@ -303,7 +305,7 @@ TEST_F(NewPlay, BringsThePowerUpsBack) {
     const glm::vec3 again = powerUp(2).position;
     moveBody(player(), again.x, 0.2f, again.z);
     advancePhysics(1.0f / 60.0f);
-    const std::string output = testing::internal::GetCapturedStdout();
+    const std::string output = capture.finish();
     EXPECT_EQ(truckMoves, 1);
     EXPECT_EQ(countLines(output, "^Power-up collected! Truck moves: 1$"), 2);
     EXPECT_EQ(bodiesInWorld(), 47);

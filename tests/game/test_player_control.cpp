@@ -1,6 +1,7 @@
 #include "game/player_control.h"
 
 #include "field_fixture.h"
+#include "support/output_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -227,10 +228,10 @@ TEST_F(ApplyPlayerControl, SetsTheRunnerBodyAndReturnsItsPositionBeforeTheChange
 
 TEST_F(ApplyPlayerControl, BurstSpendsAGlobalTruckMoveAndSaysSo) {
     truckMoves = 2;
-    testing::internal::CaptureStdout();
+    OutputCapture capture;
     applyPlayerControl(kDelta, keysWith(&PlayerKeys::truck));
     applyPlayerControl(kDelta, keysWith(&PlayerKeys::truck));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Truck burst used! Remaining trucks: 1\n");
+    EXPECT_EQ(capture.finish(), "Truck burst used! Remaining trucks: 1\n");
     EXPECT_EQ(truckMoves, 1);
     EXPECT_TRUE(truckKeyWasDown);
     EXPECT_FLOAT_EQ(burstTimer, 0.3f - kDelta);

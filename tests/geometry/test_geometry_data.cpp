@@ -2,6 +2,8 @@
 #include "geometry/primitives.h"
 #include "geometry/tree.h"
 
+#include "support/log_lines.h"
+#include "support/output_capture.h"
 #include "vulkan_test_fixture.h"
 
 #include <gmock/gmock.h>
@@ -122,16 +124,9 @@ TEST_F(GeometryUpload, EmptyStreamIsFatalBeforeAnyBufferExists) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::size_t before = bufferCount();
-        std::string raised;
-        testing::internal::CaptureStdout();
-        try {
-            createAndUploadIntoGpuMemory(c.data);
-        } catch (const std::runtime_error& error) {
-            raised = error.what();
-        }
-        const std::string output = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(raised, c.message);
-        EXPECT_THAT(output, MatchesRegex("ERROR:   " + regexLiteral(c.message) + " \\(in Geometry at line #[0-9]+\\)\n"));
+        const CapturedCall call = captureCall([&] { createAndUploadIntoGpuMemory(c.data); });
+        EXPECT_EQ(call.error, c.message);
+        EXPECT_THAT(call.output, MatchesRegex(literalLogLine("ERROR", c.message, "Geometry") + "\n"));
         EXPECT_EQ(bufferCount(), before);
     }
 }

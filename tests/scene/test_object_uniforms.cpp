@@ -1,21 +1,18 @@
 #include "scene/object_uniforms.h"
 
+#include "support/text_files.h"
+
 #include <glslang/Public/ResourceLimits.h>
 #include <glslang/Public/ShaderLang.h>
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
 namespace {
 std::string readShader(const std::string& name) {
-    std::ifstream file(std::string(FENNICK_SOURCE_DIR) + "/assets/shaders/" + name);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
+    return readFile(std::string(FENNICK_SOURCE_DIR) + "/assets/shaders/" + name);
 }
 
 // Member offsets of every uniform block, keyed by member name, as glslang lays the shaders' blocks out.

@@ -1,39 +1,30 @@
 #include "support/xvfb_server.h"
 
-#include <csignal>
-#include <cstdlib>
-#include <filesystem>
-#include <stdexcept>
-#include <string>
-#include <sys/wait.h>
+#include <signal.h>
 #include <unistd.h>
 
-std::string makePrivateRuntimeDirectory() {
-    char pattern[] = "/tmp/fennick-runtime-XXXXXX";
-    const char* created = mkdtemp(pattern);  // mkdtemp makes the folder with mode 700
-    if (created == nullptr) {
-        throw std::runtime_error("Could not create a runtime folder for the test");
-    }
-    setenv("XDG_RUNTIME_DIR", created, 1);
-    return created;
-}
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
 
-XvfbServer::XvfbServer() {
-    runtimeDirectory_ = makePrivateRuntimeDirectory();
+// mkdtemp makes the folder with mode 700, as XDG_RUNTIME_DIR must be.
+XvfbServer::XvfbServer() : runtimeDirectory_("fennick-runtime-") {
+    setenv("XDG_RUNTIME_DIR", runtimeDirectory_.path().c_str(), 1);
     int displayPipe[2];
     if (pipe(displayPipe) != 0) {
         throw std::runtime_error("Could not create a pipe for Xvfb");
     }
-    pid_ = fork();
-    if (pid_ < 0) {
-        throw std::runtime_error("Could not start Xvfb");
-    }
-    if (pid_ == 0) {
+    // The pipe is inherited by the server, which writes its display number into it.
+    const std::string fd = std::to_string(displayPipe[1]);
+    ChildOptions options;
+    options.command = {"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+    options.searchPath = true;
+    try {
+        server_ = std::make_unique<ChildProcess>(options);
+    } catch (const std::runtime_error&) {
         close(displayPipe[0]);
-        const std::string fd = std::to_string(displayPipe[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(127);
+        close(displayPipe[1]);
+        throw;
     }
     close(displayPipe[1]);
     // Xvfb writes the display number and a newline once it accepts connections.
@@ -44,8 +35,8 @@ XvfbServer::XvfbServer() {
     }
     close(displayPipe[0]);
     if (number.empty()) {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
+        server_->signal(SIGTERM);
+        server_->waitForExit();
         throw std::runtime_error("Xvfb did not report a display (is the xvfb package installed?)");
     }
     display_ = ":" + number;
@@ -53,10 +44,6 @@ XvfbServer::XvfbServer() {
 }
 
 XvfbServer::~XvfbServer() {
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-    std::error_code ignored;
-    std::filesystem::remove_all(runtimeDirectory_, ignored);
+    server_->signal(SIGTERM);
+    server_->waitForExit();
 }

@@ -1,12 +1,16 @@
 #pragma once
 // A private virtual X server for tests that open windows; stopped by its PID when destroyed.
+#include "support/child_process.h"
+#include "support/temporary_folder.h"
+
+#include <memory>
 #include <string>
-#include <sys/types.h>
 
 class XvfbServer {
 public:
     // Starts Xvfb on a free display and points DISPLAY and XDG_RUNTIME_DIR at it; throws on failure.
     XvfbServer();
+    // Stops the server by its PID; SIGTERM lets it remove its lock file and socket.
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
@@ -14,10 +18,7 @@ public:
     const std::string& display() const { return display_; }
 
 private:
-    pid_t pid_ = -1;
+    TemporaryFolder runtimeDirectory_;
+    std::unique_ptr<ChildProcess> server_;
     std::string display_;
-    std::string runtimeDirectory_;
 };
-
-// Creates a private folder (mode 700) for XDG_RUNTIME_DIR and exports it; returns its path.
-std::string makePrivateRuntimeDirectory();

@@ -1,5 +1,8 @@
 #include <mxt.h>
 
+#include "support/log_lines.h"
+#include "support/output_capture.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -41,34 +44,30 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SelectFormat, AFallbackIsLoggedWithTheFormatUsed) {
     const MxtFormatPropertiesQuery everything = [](VkFormat) { return optimal(kSampled | kLinear); };
     const MxtFormatPropertiesQuery query = mxtWithoutFormats(everything, {VK_FORMAT_R32G32B32_SFLOAT});
-    testing::internal::CaptureStdout();
+    OutputCapture fallbackCapture;
     const VkFormat chosen = mxtSelectFormat({VK_FORMAT_R32G32B32_SFLOAT, VK_FORMAT_R16G16B16A16_SFLOAT},
                                             kSampled | kLinear, query, "field texture");
-    const std::string output = testing::internal::GetCapturedStdout();
+    const std::string output = fallbackCapture.finish();
     EXPECT_EQ(chosen, VK_FORMAT_R16G16B16A16_SFLOAT);
-    EXPECT_THAT(output, testing::MatchesRegex("LOG:     The field texture uses R16G16B16A16Sfloat, as the device does "
-                                              "not support R32G32B32Sfloat for it \\(in Utils at line #[0-9]+\\)\n"));
+    EXPECT_THAT(output, testing::MatchesRegex(literalLogLine("LOG",
+                                                             "The field texture uses R16G16B16A16Sfloat, as the device "
+                                                             "does not support R32G32B32Sfloat for it",
+                                                             "Utils") +
+                                              "\n"));
 
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(mxtSelectFormat({VK_FORMAT_R16G16B16A16_SFLOAT}, kSampled | kLinear, query, "field texture"),
-              VK_FORMAT_R16G16B16A16_SFLOAT);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the preferred format is not worth a line";
+    OutputCapture preferredCapture;
+    const VkFormat preferred =
+        mxtSelectFormat({VK_FORMAT_R16G16B16A16_SFLOAT}, kSampled | kLinear, query, "field texture");
+    const std::string preferredOutput = preferredCapture.finish();
+    EXPECT_EQ(preferred, VK_FORMAT_R16G16B16A16_SFLOAT);
+    EXPECT_EQ(preferredOutput, "") << "the preferred format is not worth a line";
 }
 
 TEST(SelectFormat, NoSupportedCandidateIsFatal) {
     const MxtFormatPropertiesQuery nothing = [](VkFormat) { return VkFormatProperties{}; };
-    testing::internal::CaptureStdout();
-    EXPECT_THROW(
-        {
-            try {
-                mxtSelectFormat({VK_FORMAT_D32_SFLOAT}, VK_FORMAT_FEATURE_DEPTH_STENCIL_ATTACHMENT_BIT, nothing,
-                                "depth image");
-            } catch (const std::runtime_error& error) {
-                EXPECT_STREQ(error.what(), "The device supports none of the formats for the depth image.");
-                throw;
-            }
-        },
-        std::runtime_error);
-    testing::internal::GetCapturedStdout();
+    const CapturedCall call = captureCall([&] {
+        mxtSelectFormat({VK_FORMAT_D32_SFLOAT}, VK_FORMAT_FEATURE_DEPTH_STENCIL_ATTACHMENT_BIT, nothing, "depth image");
+    });
+    EXPECT_EQ(call.error, "The device supports none of the formats for the depth image.");
 }
 }  // namespace

@@ -1,5 +1,8 @@
 #include <mxt.h>
 
+#include "support/log_lines.h"
+#include "support/output_capture.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -54,16 +57,12 @@ TEST(FindMemoryTypeIndex, NoMatchingTypeIsFatalWithTheUtilsMessage) {
         {"allowed bits beyond the type count", memoryPropertiesWith({kDeviceLocal}), 0b1110},
     };
     for (const auto& c : cases) {
-        testing::internal::CaptureStdout();
-        try {
-            mxtFindMemoryTypeIndexIn(c.properties, c.typeBits, kHostVisibleCoherent);
-            ADD_FAILURE() << c.what << ": no error raised";
-        } catch (const std::runtime_error& error) {
-            EXPECT_STREQ(error.what(), "ERROR: Couldn't find suitable memory.") << c.what;
-        }
+        const CapturedCall call =
+            captureCall([&] { mxtFindMemoryTypeIndexIn(c.properties, c.typeBits, kHostVisibleCoherent); });
+        EXPECT_EQ(call.error, "ERROR: Couldn't find suitable memory.") << c.what << ": no error raised";
         // The message carries its own "ERROR: " prefix, so the word appears twice on the line.
-        EXPECT_THAT(testing::internal::GetCapturedStdout(),
-                    MatchesRegex("ERROR:   ERROR: Couldn't find suitable memory\\. \\(in Utils at line #[0-9]+\\)\n"))
+        EXPECT_THAT(call.output,
+                    MatchesRegex(literalLogLine("ERROR", "ERROR: Couldn't find suitable memory.", "Utils") + "\n"))
             << c.what;
     }
 }

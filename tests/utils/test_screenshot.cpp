@@ -1,5 +1,10 @@
 #include <mxt.h>
 
+#include "support/log_lines.h"
+#include "support/output_capture.h"
+#include "support/temporary_folder.h"
+#include "support/text_files.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,17 +14,11 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <string>
 
 namespace {
 using testing::ElementsAre;
 using testing::MatchesRegex;
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 TEST(PpmHeader, NamesWidthHeightAndMaximumOnTheirOwnLines) {
     EXPECT_EQ(mxtMakePpmHeader(800, 800), "P6\n800\n800\n255\n");
@@ -58,43 +57,39 @@ TEST(PackPpmPixels, RowPaddingBeyondTheTexelsIsLeftOut) {
 }
 
 TEST(WritePpmFile, ReplacesAnExistingFileWithHeaderAndPixels) {
-    const auto path = std::filesystem::path(testing::TempDir()) / "shot.ppm";
-    std::ofstream(path) << "an older and much longer file that must not leave a tail behind";
+    const TemporaryFolder folder("fennick-screenshot-");
+    const auto path = folder.write("shot.ppm", "an older and much longer file that must not leave a tail behind");
     ASSERT_TRUE(mxtWritePpmFile(path.string(), 2, 1, {1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(readFile(path), std::string("P6\n2\n1\n255\n\x01\x02\x03\x04\x05\x06"));
-    std::filesystem::remove(path);
 }
 
 TEST(WritePpmFile, AFileThatCannotBeOpenedIsReportedWithTheSystemsReason) {
     const struct {
         const char* what;
         std::string path;
-        const char* expectedLine;
+        const char* expectedMessage;
     } cases[] = {
         {"a folder that does not exist", "/nonexistent-folder/shot.ppm",
-         "ERROR:   Could not open the screenshot file '/nonexistent-folder/shot\\.ppm' for writing: No such file or "
-         "directory \\(in Utils at line #[0-9]+\\)\n"},
+         "Could not open the screenshot file '/nonexistent-folder/shot.ppm' for writing: No such file or directory"},
         {"a device, which a rename would replace", "/dev/full",
-         "ERROR:   Could not open the screenshot file '/dev/full' for writing: it is not a regular file "
-         "\\(in Utils at line #[0-9]+\\)\n"},
+         "Could not open the screenshot file '/dev/full' for writing: it is not a regular file"},
     };
     const std::vector<uint8_t> pixels(800 * 800 * 3, 0x7F);
     for (const auto& c : cases) {
-        testing::internal::CaptureStdout();
-        EXPECT_FALSE(mxtWritePpmFile(c.path, 800, 800, pixels)) << c.what;
-        EXPECT_THAT(testing::internal::GetCapturedStdout(), MatchesRegex(c.expectedLine)) << c.what;
+        OutputCapture capture;
+        const bool written = mxtWritePpmFile(c.path, 800, 800, pixels);
+        const std::string output = capture.finish();
+        EXPECT_FALSE(written) << c.what;
+        EXPECT_THAT(output, MatchesRegex(literalLogLine("ERROR", c.expectedMessage, "Utils") + "\n")) << c.what;
     }
 }
 
 // A write that runs out of room (here the file size limit, as a full disk would) leaves the earlier
 // screenshot of that name whole, reports the system's reason, and leaves no temporary file behind.
 TEST(WritePpmFile, AWriteThatCannotBeCompletedLeavesThePreviousFileAsItWas) {
-    const auto folder = std::filesystem::path(testing::TempDir()) / "unfinished-screenshot";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    const auto path = folder / "shot.ppm";
+    const TemporaryFolder folder("fennick-unfinished-screenshot-");
     const std::string previous = "P6\n1\n1\n255\n\x10\x20\x30";
-    std::ofstream(path, std::ios::binary) << previous;
+    const auto path = folder.write("shot.ppm", previous);
 
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -103,9 +98,9 @@ TEST(WritePpmFile, AWriteThatCannotBeCompletedLeavesThePreviousFileAsItWas) {
         signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{64 * 1024, 64 * 1024};
         setrlimit(RLIMIT_FSIZE, &limit);
-        testing::internal::CaptureStdout();
+        OutputCapture capture;
         const bool written = mxtWritePpmFile(path.string(), 800, 800, std::vector<uint8_t>(800 * 800 * 3, 0x7F));
-        const std::string output = testing::internal::GetCapturedStdout();
+        const std::string output = capture.finish();
         const bool reported = output.find("Could not write the whole screenshot file '" + path.string() +
                                           "': File too large") != std::string::npos;
         _exit(!written && reported ? 0 : 1);
@@ -115,7 +110,7 @@ TEST(WritePpmFile, AWriteThatCannotBeCompletedLeavesThePreviousFileAsItWas) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed write was not reported with its reason";
     EXPECT_EQ(readFile(path), previous);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
-    std::filesystem::remove_all(folder);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()),
+              1);
 }
 }  // namespace

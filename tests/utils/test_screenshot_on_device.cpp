@@ -1,4 +1,8 @@
 #include "app/bootstrapped_window.h"
+#include "support/log_lines.h"
+#include "support/output_capture.h"
+#include "support/temporary_folder.h"
+#include "support/text_files.h"
 
 #include <mxt.h>
 
@@ -7,19 +11,12 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace {
 using testing::ContainsRegex;
 using testing::HasSubstr;
 using testing::MatchesRegex;
 using testing::Not;
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
 
 // The sRGB encoding of a linear colour channel, as a byte.
 int srgbByte(float linear) {
@@ -53,14 +50,15 @@ bool presentClearedFrameWithScreenshot(const BootstrappedWindow& bootstrapped, c
 
 TEST(SaveScreenshot, AFrameIsWrittenAsRgbPixelsOfTheClearColour) {
     BootstrappedWindow bootstrapped(800, 800);
-    const auto baseName = (std::filesystem::path(testing::TempDir()) / "cleared").string();
+    const TemporaryFolder folder("fennick-screenshot-");
+    const auto baseName = (folder / "cleared").string();
 
-    testing::internal::CaptureStdout();
+    OutputCapture capture;
     const bool saved = presentClearedFrameWithScreenshot(bootstrapped, baseName);
-    const std::string output = testing::internal::GetCapturedStdout();
+    const std::string output = capture.finish();
     EXPECT_TRUE(saved);
     // Four result checks (image, memory, bind, map), no validation message, then the success line.
-    const std::string check = "CHECK:   Vulkan operation returned status code: VK_SUCCESS \\(in Utils at line #[0-9]+\\)\n";
+    const std::string check = literalLogLine("CHECK", "Vulkan operation returned status code: VK_SUCCESS", "Utils") + "\n";
     std::string expected;
     for (int i = 0; i < 4; ++i) {
         expected += check;
@@ -80,12 +78,11 @@ TEST(SaveScreenshot, AFrameIsWrittenAsRgbPixelsOfTheClearColour) {
         EXPECT_NEAR(static_cast<uint8_t>(file[offset + 1]), green, 1) << "pixel " << pixel;
         EXPECT_NEAR(static_cast<uint8_t>(file[offset + 2]), blue, 1) << "pixel " << pixel;
     }
-    std::filesystem::remove(baseName + ".ppm");
 
     // The image went back to present-source layout, so frames go on as usual.
-    testing::internal::CaptureStdout();
+    OutputCapture nextFrameCapture;
     presentClearedFrame();
-    const std::string nextFrameOutput = testing::internal::GetCapturedStdout();
+    const std::string nextFrameOutput = nextFrameCapture.finish();
     EXPECT_FALSE(hasValidationMessage(nextFrameOutput)) << nextFrameOutput;
     const std::string shutdownOutput = bootstrapped.shutdown();
     EXPECT_FALSE(hasValidationMessage(shutdownOutput)) << shutdownOutput;
@@ -94,12 +91,15 @@ TEST(SaveScreenshot, AFrameIsWrittenAsRgbPixelsOfTheClearColour) {
 TEST(SaveScreenshot, AnOutputFileThatCannotBeOpenedIsReportedAndNotCalledSaved) {
     BootstrappedWindow bootstrapped(800, 800);
 
-    testing::internal::CaptureStdout();
+    OutputCapture capture;
     const bool saved = presentClearedFrameWithScreenshot(bootstrapped, "/nonexistent-folder/shot");
-    const std::string output = testing::internal::GetCapturedStdout();
+    const std::string output = capture.finish();
     EXPECT_FALSE(saved);
-    EXPECT_THAT(output, ContainsRegex("ERROR:   Could not open the screenshot file '/nonexistent-folder/shot\\.ppm' "
-                                      "for writing: No such file or directory \\(in Utils at line #[0-9]+\\)\n$"));
+    EXPECT_THAT(output, ContainsRegex(literalLogLine("ERROR",
+                                                     "Could not open the screenshot file '/nonexistent-folder/shot.ppm' "
+                                                     "for writing: No such file or directory",
+                                                     "Utils") +
+                                      "\n$"));
     EXPECT_THAT(output, Not(HasSubstr("Screenshot saved to disk")));
 }
 }  // namespace

@@ -1,5 +1,8 @@
 #include <mxt.h>
 
+#include "support/log_lines.h"
+#include "support/output_capture.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -26,15 +29,9 @@ TEST(FindShaderFiles, ReturnsOneListOfBothPathsVertexShaderFirst) {
 
 TEST(FindShaderFiles, AMissingFragmentShaderIsFatalAndNamesOnlyIt) {
     const std::string missing = "tests/data/utils/shaders/missing.frag";
-    testing::internal::CaptureStdout();
-    try {
-        mxtFindShaderFiles({kVertexShader, missing});
-        ADD_FAILURE() << "no error raised";
-    } catch (const std::runtime_error& error) {
-        EXPECT_EQ(error.what(), "Could not find shader file: " + missing);
-    }
-    EXPECT_THAT(testing::internal::GetCapturedStdout(),
-                MatchesRegex("ERROR:   Could not find shader file: tests/data/utils/shaders/missing\\.frag "
-                             "\\(in PathUtils at line #[0-9]+\\)\n"));
+    const CapturedCall call = captureCall([&] { mxtFindShaderFiles({kVertexShader, missing}); });
+    EXPECT_EQ(call.error, "Could not find shader file: " + missing) << "no error raised";
+    EXPECT_THAT(call.output,
+                MatchesRegex(literalLogLine("ERROR", "Could not find shader file: " + missing, "PathUtils") + "\n"));
 }
 }  // namespace
