@@ -7,7 +7,7 @@
 #include "app/running_scene.h"
 
 #include "game/game_objects.h"
-#include "support/temporary_folder.h"
+#include "no_validation_layer.h"
 #include "view/scene_drawables.h"
 
 #include <benchmark/benchmark.h>
@@ -111,9 +111,7 @@ void SteadyFrameAgainstDrawingEverything(benchmark::State& state) {
 BENCHMARK(SteadyFrameAgainstDrawingEverything)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
-    // An empty explicit-layer path hides the installed validation layer from the loader.
-    const TemporaryFolder noLayers("fennick-bench-no-layers-");
-    setenv("VK_LAYER_PATH", noLayers.path().c_str(), 1);
+    hideValidationLayerFromThisProcess();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,6 +1,7 @@
 // The visible game, run as a player starts it: a --screenshot run from spawn to exit with the time of
 // each start-up stage (also against the same run drawing everything), and the steady frame time over 300 frames. Needs a display and fennick beside it.
 #include "game_run.h"
+#include "no_validation_layer.h"
 #include "support/temporary_folder.h"
 
 #include <benchmark/benchmark.h>
@@ -29,11 +30,7 @@ const std::vector<Stage> kStages = {
     {"first_frame", "cwd: ", true},
 };
 
-// An empty explicit-layer path hides the installed validation layer from the loader.
-std::vector<std::string> withoutValidationLayer() {
-    static const TemporaryFolder noLayers("fennick-bench-no-layers-");
-    return {"VK_LAYER_PATH=" + noLayers.path().string()};
-}
+std::vector<std::string> withoutValidationLayer() { return {noValidationLayerEnvironmentEntry()}; }
 
 // The screenshot runs write into a folder of their own, removed when the program ends.
 const std::string& shotBaseName() {

@@ -1,7 +1,7 @@
 // Start-up of the game, from spawning its process to its "Init MXT Framework" line, with and without
 // the validation layer. Needs a display and the fennick executable beside this program.
 #include "game_run.h"
-#include "support/temporary_folder.h"
+#include "no_validation_layer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,10 +29,8 @@ void StartupWithValidationLayer(benchmark::State& state) {
     runStartup(state, {});
 }
 
-// An empty explicit-layer path hides the installed validation layer from the loader.
 void StartupWithoutValidationLayer(benchmark::State& state) {
-    const TemporaryFolder noLayers("fennick-bench-no-layers-");
-    runStartup(state, {"VK_LAYER_PATH=" + noLayers.path().string()});
+    runStartup(state, {noValidationLayerEnvironmentEntry()});
 }
 }  // namespace
 

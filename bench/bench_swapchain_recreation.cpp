@@ -7,7 +7,7 @@
 #include "app/swapchain_recreation.h"
 #include "app/vulkan_bootstrap.h"
 #include "support/output_capture.h"
-#include "support/temporary_folder.h"
+#include "no_validation_layer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -58,9 +58,7 @@ BENCHMARK(BM_BareSwapchainCreate)->Args({800, 800})->Args({1280, 1024})->Unit(be
 }  // namespace
 
 int main(int argc, char** argv) {
-    // An empty explicit-layer folder keeps the validation layer, which the bootstrap asks for, out.
-    const TemporaryFolder noLayers("fennick-bench-no-layers-");
-    setenv("VK_LAYER_PATH", noLayers.path().c_str(), 1);
+    hideValidationLayerFromThisProcess();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -7,10 +7,14 @@
 
 #include <regex>
 #include <stdexcept>
+#include <string>
 
 BootstrappedWindow::BootstrappedWindow(uint32_t width, uint32_t height, bool depthTest) {
     if (glfwInit() != GLFW_TRUE) {
-        throw std::runtime_error("GLFW did not initialise on the test's X server");
+        const char* reason = nullptr;
+        glfwGetError(&reason);
+        throw std::runtime_error(std::string("GLFW did not initialise on the test's X server: ") +
+                                 (reason != nullptr ? reason : "no reason given"));
     }
     glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
     glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
