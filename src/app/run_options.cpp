@@ -12,7 +12,7 @@ namespace {
 using ApplyOption = void (*)(CommandLineResult& result, const char* argument);
 
 // One row per option: getopt's table, the handler and the help text all come from here.
-struct OptionSpec {
+struct CommandLineOption {
     const char* name;  // the long name, without "--"
     int argumentKind;  // no_argument, required_argument or optional_argument
     char shortName;    // 0 when the option has no one-letter form
@@ -71,7 +71,7 @@ std::optional<VkFormat> candidateFormatNamed(const std::string& name) {
     return std::nullopt;
 }
 
-constexpr OptionSpec kOptions[] = {
+constexpr CommandLineOption kOptions[] = {
     {"screenshot", optional_argument, 0, "--screenshot[=NAME]",
      "save the first presented frame as NAME.ppm (screenshot.ppm) and quit",
      [](CommandLineResult& result, const char* name) {
@@ -137,11 +137,11 @@ constexpr int kOptionCount = static_cast<int>(std::size(kOptions));
 // getopt_long returns this plus the row index for a long option, so every row is told apart from short letters.
 constexpr int kLongOptionBase = 256;
 
-const OptionSpec* findOption(int code) {
+const CommandLineOption* findOption(int code) {
     if (code >= kLongOptionBase && code < kLongOptionBase + kOptionCount) {
         return &kOptions[code - kLongOptionBase];
     }
-    for (const OptionSpec& option : kOptions) {
+    for (const CommandLineOption& option : kOptions) {
         if (option.shortName != 0 && option.shortName == code) {
             return &option;
         }
@@ -154,7 +154,7 @@ std::string unmatchedOptionError(const std::string& argument) {
     const std::string typed = argument.substr(2, argument.find('=') - 2);
     std::string possibilities;
     int matches = 0;
-    for (const OptionSpec& option : kOptions) {
+    for (const CommandLineOption& option : kOptions) {
         if (std::string_view(option.name).substr(0, typed.size()) == typed) {
             possibilities += std::string(" '--") + option.name + "'";
             ++matches;
@@ -172,11 +172,11 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& arguments) {
     std::vector<option> longOptions;
     std::string shortOptions = ":";  // a leading colon makes a missing argument report ':' rather than '?'
     for (int row = 0; row < kOptionCount; ++row) {
-        const OptionSpec& spec = kOptions[row];
-        longOptions.push_back({spec.name, spec.argumentKind, nullptr, kLongOptionBase + row});
-        if (spec.shortName != 0) {
-            shortOptions += spec.shortName;
-            shortOptions += spec.argumentKind == required_argument ? ":" : "";
+        const CommandLineOption& entry = kOptions[row];
+        longOptions.push_back({entry.name, entry.argumentKind, nullptr, kLongOptionBase + row});
+        if (entry.shortName != 0) {
+            shortOptions += entry.shortName;
+            shortOptions += entry.argumentKind == required_argument ? ":" : "";
         }
     }
     longOptions.push_back({nullptr, 0, nullptr, 0});
@@ -200,7 +200,7 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& arguments) {
             break;
         }
         // optopt names the option getopt stopped at: a row's code, a letter, or 0 for a word it could not match.
-        const OptionSpec* stoppedAt = optopt >= kLongOptionBase ? findOption(optopt) : nullptr;
+        const CommandLineOption* stoppedAt = optopt >= kLongOptionBase ? findOption(optopt) : nullptr;
         if (code == ':' || code == '?') {
             if (stoppedAt != nullptr) {
                 reject(result, std::string("option '--") + stoppedAt->name +
@@ -211,8 +211,8 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& arguments) {
             } else {
                 reject(result, unmatchedOptionError(argv[static_cast<size_t>(optind - 1)]));
             }
-        } else if (const OptionSpec* spec = findOption(code)) {
-            spec->apply(result, optarg);
+        } else if (const CommandLineOption* matched = findOption(code)) {
+            matched->apply(result, optarg);
         }
     }
     if (result.action == CommandLineAction::Run && optind < argc) {
@@ -223,7 +223,7 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& arguments) {
 
 std::string usageText() {
     std::string text = std::string("Usage: ") + kProgramName + " [options]\nOptions:\n";
-    for (const OptionSpec& option : kOptions) {
+    for (const CommandLineOption& option : kOptions) {
         std::string line = std::string("  ") + option.synopsis;
         line.resize(std::max<size_t>(line.size() + 2, 29), ' ');
         text += line + option.description + "\n";
