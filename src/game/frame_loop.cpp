@@ -48,7 +48,6 @@ void advancePhysics(float deltaSeconds) {
     const btRigidBody* runner = gameObjects[kPlayerIndex]->rigidBody;
     const PhysicsSubSteps subSteps = choosePhysicsSubSteps(deltaSeconds, runner->getLinearVelocity().length());
     physicsWorld->step(deltaSeconds, subSteps.maxCount, subSteps.seconds);
-    physicsWorld->reportContacts();
     syncTransformsFromPhysics();
 }
 

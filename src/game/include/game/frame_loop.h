@@ -45,7 +45,7 @@ struct PhysicsSubSteps {
 // 1/60 s, halved until a sub-step carries the runner at runnerSpeed no farther than kMaxRunnerStepDistance.
 PhysicsSubSteps choosePhysicsSubSteps(float deltaSeconds, float runnerSpeed);
 
-// Steps the physics world over the whole time step (which reports contacts), reports them again, copies
+// Steps the physics world over the whole time step, which reports contacts after every sub-step, and copies
 // the transforms back.
 void advancePhysics(float deltaSeconds);
 
