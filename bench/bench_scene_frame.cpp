@@ -7,14 +7,12 @@
 #include "app/running_scene.h"
 
 #include "game/game_objects.h"
-#include "no_validation_layer.h"
 #include "view/scene_drawables.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -109,11 +107,3 @@ void SteadyFrameAgainstDrawingEverything(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(SteadyFrameAgainstDrawingEverything)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
-
-int main(int argc, char** argv) {
-    hideValidationLayerFromThisProcess();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

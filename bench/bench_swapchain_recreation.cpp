@@ -7,7 +7,6 @@
 #include "app/swapchain_recreation.h"
 #include "app/vulkan_bootstrap.h"
 #include "support/output_capture.h"
-#include "no_validation_layer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,11 +55,3 @@ BENCHMARK(BM_SwapchainRecreation)->Args({800, 800})->Args({1280, 1024})->Unit(be
 BENCHMARK(BM_BareSwapchainCreate)->Args({800, 800})->Args({1280, 1024})->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    hideValidationLayerFromThisProcess();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
