@@ -11,7 +11,8 @@ for program in ./bench_*; do
     name="$(basename "$program")"
     echo "== $name"
     if [[ -z "${DISPLAY:-}" ]]; then
-        xvfb-run -a -s "-screen 0 1280x1024x24" "$program" --benchmark_out="$results/$name.json" --benchmark_out_format=json
+        # -noreset: a benchmark that opens one window after another must not meet the server mid-reset.
+        xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$program" --benchmark_out="$results/$name.json" --benchmark_out_format=json
     else
         "$program" --benchmark_out="$results/$name.json" --benchmark_out_format=json
     fi

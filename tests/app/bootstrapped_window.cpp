@@ -1,5 +1,6 @@
 #include "app/bootstrapped_window.h"
 
+#include "support/glfw_start.h"
 #include "support/output_capture.h"
 
 #define GLFW_INCLUDE_NONE
@@ -10,12 +11,7 @@
 #include <string>
 
 BootstrappedWindow::BootstrappedWindow(uint32_t width, uint32_t height, bool depthTest) {
-    if (glfwInit() != GLFW_TRUE) {
-        const char* reason = nullptr;
-        glfwGetError(&reason);
-        throw std::runtime_error(std::string("GLFW did not initialise on the test's X server: ") +
-                                 (reason != nullptr ? reason : "no reason given"));
-    }
+    startGlfw();
     glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
     glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
     window = glfwCreateWindow(static_cast<int>(width), static_cast<int>(height), "Fennick", nullptr, nullptr);

@@ -4,6 +4,7 @@
 #include "core/pseudo_random.h"
 #include "game/game_state.h"
 #include "game/game_world.h"
+#include "support/glfw_start.h"
 #include "view/frame_rendering.h"
 #include "view/render_switches.h"
 
@@ -21,9 +22,7 @@ RunningScene::RunningScene(std::uint32_t width, std::uint32_t height, std::uint3
     resetGameState();
     resetRenderSwitches();
     createPhysicsWorld();
-    if (glfwInit() != GLFW_TRUE) {
-        throw std::runtime_error("GLFW did not initialise (is DISPLAY set?)");
-    }
+    startGlfw();
     glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
     glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
     window = glfwCreateWindow(static_cast<int>(width), static_cast<int>(height), "Fennick", nullptr, nullptr);

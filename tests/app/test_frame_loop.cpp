@@ -4,6 +4,7 @@
 
 #include "enemy/script_folder.h"
 #include "game/field_fixture.h"
+#include "support/glfw_start.h"
 #include "support/output_capture.h"
 
 #include <GLFW/glfw3.h>
@@ -18,7 +19,7 @@ namespace {
 class FrameLoopOnAWindow : public FieldTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(glfwInit());
+        ASSERT_NO_THROW(startGlfw());
         glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
         window = glfwCreateWindow(320, 240, "Fennick", nullptr, nullptr);
         ASSERT_NE(window, nullptr);

@@ -3,6 +3,8 @@
 #define GLFW_INCLUDE_VULKAN
 #include <GLFW/glfw3.h>
 
+#include "support/glfw_start.h"
+
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -36,7 +38,7 @@ LavapipeDevice::LavapipeDevice(const LavapipeOptions& options) {
     try {
         std::vector<const char*> extensions;
         if (options.withWindow) {
-            require(glfwInit() == GLFW_TRUE, "GLFW could not start (is DISPLAY set?)");
+            startGlfw();
             glfwStarted_ = true;
             glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
             glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);

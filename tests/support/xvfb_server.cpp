@@ -17,7 +17,9 @@ XvfbServer::XvfbServer() : runtimeDirectory_("fennick-runtime-") {
     // The pipe is inherited by the server, which writes its display number into it.
     const std::string fd = std::to_string(displayPipe[1]);
     ChildOptions options;
-    options.command = {"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+    // Without -noreset the server resets whenever its last client leaves and drops a client that connects
+    // during the reset, which a suite's back-to-back windows and game processes meet on a loaded machine.
+    options.command = {"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"};
     options.searchPath = true;
     try {
         server_ = std::make_unique<ChildProcess>(options);

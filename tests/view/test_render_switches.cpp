@@ -1,5 +1,7 @@
 #include "view/render_switches.h"
 
+#include "support/glfw_start.h"
+
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
@@ -24,7 +26,7 @@ struct Switches {
 class GameKeys : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(glfwInit(), GLFW_TRUE);
+        ASSERT_NO_THROW(startGlfw());
         glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
         glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
         window = glfwCreateWindow(64, 64, "keys", nullptr, nullptr);
