@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 struct GLFWwindow;
@@ -158,6 +159,20 @@ void kstEnablePipelineHotReloading(GLFWwindow* window, int key, int modifierBits
 // Recompiles every registered pipeline from its files (or its copied sources); a pipeline whose shaders fail
 // to compile keeps its previous version, an unreadable file raises.
 void kstHotReloadPipelines();
+
+// The shader compiler's first compile of each stage builds its built-in tables, tens of milliseconds of one
+// core. Made before the window and device, this does that on a thread of its own meanwhile; compiles that
+// start before it ends wait for the tables. Destroying it waits for the thread.
+class KstShaderCompilerWarmUp {
+public:
+    KstShaderCompilerWarmUp();
+    ~KstShaderCompilerWarmUp();
+    KstShaderCompilerWarmUp(const KstShaderCompilerWarmUp&) = delete;
+    KstShaderCompilerWarmUp& operator=(const KstShaderCompilerWarmUp&) = delete;
+
+private:
+    std::thread thread_;
+};
 
 // ---------------------------------------------------------------------------------------------
 // DDS images

@@ -1,10 +1,13 @@
 #include "shader_compiler.h"
 
 #include <glslang/Public/resource_limits_c.h>
+#include <kestrel.h>
 
 #include <array>
 #include <iostream>
 #include <memory>
+#include <string>
+#include <thread>
 
 namespace {
 
@@ -123,4 +126,25 @@ std::vector<std::uint32_t> kstCompileGlslToSpirv(const std::string& glslSource, 
 
     const unsigned int* words = glslang_program_SPIRV_get_ptr(program.get());
     return std::vector<std::uint32_t>(words, words + glslang_program_SPIRV_get_size(program.get()));
+}
+
+KstShaderCompilerWarmUp::KstShaderCompilerWarmUp() {
+    // The process-wide set-up stays on the calling thread; the reference it holds keeps the tables until the
+    // destructor, by which time kstInitFramework holds its own.
+    glslang_initialize_process();
+    thread_ = std::thread([] {
+        // The game's shaders and the default pipeline's are version 450; the tables are kept per version.
+        const std::string emptyShader = "#version 450\nvoid main() {}\n";
+        for (const glslang_stage_t stage : {GLSLANG_STAGE_VERTEX, GLSLANG_STAGE_FRAGMENT}) {
+            const glslang_input_t input = kstGlslangInput(emptyShader, stage);
+            const ShaderHandle shader(glslang_shader_create(&input));
+            static_cast<void>(glslang_shader_preprocess(shader.get(), &input) &&
+                              glslang_shader_parse(shader.get(), &input));
+        }
+    });
+}
+
+KstShaderCompilerWarmUp::~KstShaderCompilerWarmUp() {
+    thread_.join();
+    glslang_finalize_process();
 }

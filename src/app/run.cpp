@@ -15,6 +15,7 @@
 #include "view/scene_drawables.h"
 
 #include <GLFW/glfw3.h>
+#include <kestrel.h>
 
 #include <cstdlib>
 #include <iostream>
@@ -116,6 +117,9 @@ void runGame(const RunOptions& options) {
     // Stage 4: settings and render switches
     const Settings settings = readSettings(options);
     applyRendererSettings(settings.renderer);
+
+    // Meanwhile the shader compiler builds its tables, which stage 8 needs first.
+    const KstShaderCompilerWarmUp shaderCompilerWarmUp;
 
     // Stage 5: window system
     initWindowSystem();

@@ -2,6 +2,8 @@
 
 #include "support/output_capture.h"
 
+#include <kestrel.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -35,6 +37,26 @@ TEST_F(ShaderCompiler, ValidShaderBecomesSpirvOneDotThree) {
     ASSERT_GT(words.size(), 5u);
     EXPECT_EQ(words[0], kSpirvMagic);
     EXPECT_EQ(words[1], kSpirvVersion13);
+}
+
+// A compile that starts while the warm-up builds the tables, and one after it, give the words a compile gives
+// without it.
+TEST(ShaderCompilerWarmUp, CompilesDuringAndAfterItGiveTheSameWords) {
+    glslang_initialize_process();
+    const std::vector<std::uint32_t> expected = kstCompileGlslToSpirv(kVertexShader, "plain", GLSLANG_STAGE_VERTEX);
+    glslang_finalize_process();
+
+    std::vector<std::uint32_t> during;
+    {
+        const KstShaderCompilerWarmUp warmUp;
+        glslang_initialize_process();
+        during = kstCompileGlslToSpirv(kVertexShader, "plain", GLSLANG_STAGE_VERTEX);
+    }
+    const std::vector<std::uint32_t> after = kstCompileGlslToSpirv(kVertexShader, "plain", GLSLANG_STAGE_VERTEX);
+    glslang_finalize_process();
+    ASSERT_GT(expected.size(), 5u);
+    EXPECT_EQ(during, expected);
+    EXPECT_EQ(after, expected);
 }
 
 struct FailingShader {
