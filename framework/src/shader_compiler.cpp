@@ -7,6 +7,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -132,19 +133,25 @@ KstShaderCompilerWarmUp::KstShaderCompilerWarmUp() {
     // The process-wide set-up stays on the calling thread; the reference it holds keeps the tables until the
     // destructor, by which time kstInitFramework holds its own.
     glslang_initialize_process();
-    thread_ = std::thread([] {
-        // The game's shaders and the default pipeline's are version 450; the tables are kept per version.
-        const std::string emptyShader = "#version 450\nvoid main() {}\n";
-        for (const glslang_stage_t stage : {GLSLANG_STAGE_VERTEX, GLSLANG_STAGE_FRAGMENT}) {
-            const glslang_input_t input = kstGlslangInput(emptyShader, stage);
-            const ShaderHandle shader(glslang_shader_create(&input));
-            static_cast<void>(glslang_shader_preprocess(shader.get(), &input) &&
-                              glslang_shader_parse(shader.get(), &input));
-        }
-    });
+    try {
+        thread_ = std::thread([] {
+            // The game's shaders and the default pipeline's are version 450; the tables are kept per version.
+            const std::string emptyShader = "#version 450\nvoid main() {}\n";
+            for (const glslang_stage_t stage : {GLSLANG_STAGE_VERTEX, GLSLANG_STAGE_FRAGMENT}) {
+                const glslang_input_t input = kstGlslangInput(emptyShader, stage);
+                const ShaderHandle shader(glslang_shader_create(&input));
+                static_cast<void>(glslang_shader_preprocess(shader.get(), &input) &&
+                                  glslang_shader_parse(shader.get(), &input));
+            }
+        });
+    } catch (const std::system_error&) {
+        // Without a thread the first compile builds the tables itself, as it always could.
+    }
 }
 
 KstShaderCompilerWarmUp::~KstShaderCompilerWarmUp() {
-    thread_.join();
+    if (thread_.joinable()) {
+        thread_.join();
+    }
     glslang_finalize_process();
 }
