@@ -6,6 +6,7 @@
 #include "app/vulkan_bootstrap.h"
 #include "app/window.h"
 #include "core/log.h"
+#include "core/screenshot_folder.h"
 #include "enemy/enemy_controller.h"
 #include "game/game_world.h"
 #include "scene/render_resources.h"
@@ -68,7 +69,8 @@ FrameRenderingSetup makeFrameRenderingSetup(const RenderResources& resources, co
     setup.camera.farDistance = settings.camera.farDistance;
     ScreenshotTarget& screenshot = setup.screenshot;
     screenshot.enabled = options.takeScreenshot;
-    screenshot.baseName = options.hasScreenshotName ? options.screenshotName : "screenshot";
+    const std::string baseName = options.hasScreenshotName ? options.screenshotName : "screenshot";
+    screenshot.baseName = options.takeScreenshot ? screenshotBaseNameFor(baseName, xdgFolders()) : baseName;
     screenshot.swapchainImages = vulkan.swapchainImages;
     screenshot.extent = vulkan.swapchainExtent;
     screenshot.format = vulkan.surfaceFormat.format;
