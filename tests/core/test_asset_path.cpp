@@ -2,6 +2,7 @@
 
 #include "support/log_lines.h"
 #include "support/output_capture.h"
+#include "support/process_asset_roots.h"
 #include "support/temporary_folder.h"
 #include "support/text_files.h"
 
@@ -219,18 +220,6 @@ TEST_F(DataRoots, AGivenDataFolderThatIsNoFolderIsFatalAndSaysWhoGaveIt) {
     }
 }
 
-// The process's roots for the test's life; the previous ones come back afterwards.
-class ProcessRoots {
-public:
-    explicit ProcessRoots(AssetRoots roots) : previous_(currentAssetRoots()) { useAssetRoots(std::move(roots)); }
-    ~ProcessRoots() { useAssetRoots(previous_); }
-    ProcessRoots(const ProcessRoots&) = delete;
-    ProcessRoots& operator=(const ProcessRoots&) = delete;
-
-private:
-    AssetRoots previous_;
-};
-
 // The working directory for the test's life.
 class WorkingDirectory {
 public:
@@ -248,7 +237,7 @@ TEST_F(DataRoots, AWorkingDirectoryFileIsPreferredThenTheDataRootThenThePathAsGi
     writeFile(dataFolder / "assets/models/m.obj", "v 0 0 0\n");
     AssetRoots roots;
     roots.dataFolder = dataFolder;
-    const ProcessRoots processRoots(roots);
+    const ProcessAssetRoots processRoots(roots);
     {
         const WorkingDirectory inTheTree(tree.binFolder());
         EXPECT_EQ(findWorkingDirectoryOrAssetFile(relative, "assets/models/m.obj"), (dataFolder / "assets/models/m.obj").string())
