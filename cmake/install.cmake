@@ -50,14 +50,14 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${FENNICK_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "3D arcade game: run the ball past forty scripted tacklers")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- Fennick is a small real-time 3D arcade game with an American-football theme.
- The player steers a runner down the field towards the end zone while forty
- tacklers, each steered by its own copy of a Lua script, close in. Power-ups
- on the field earn short dashes during which no tackler can stop the runner.
- .
- The game renders with Vulkan and needs no GPU: Mesa's lavapipe driver draws
- it on the CPU.")
+# CPack puts the summary first and indents every line itself; an empty line becomes Debian's " .".
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Fennick is a small real-time 3D arcade game with an American-football theme.
+The player steers a runner down the field towards the end zone while forty
+tacklers, each steered by its own copy of a Lua script, close in. Power-ups
+on the field earn short dashes during which no tackler can stop the runner.
+
+The game renders with Vulkan and needs no GPU: Mesa's lavapipe driver draws
+it on the CPU.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
