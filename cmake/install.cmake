@@ -17,7 +17,12 @@ install(FILES ${FENNICK_PACKAGING_DIR}/fennick.desktop DESTINATION ${CMAKE_INSTA
     PERMISSIONS ${FENNICK_DATA_FILE_MODE})
 install(FILES ${FENNICK_PACKAGING_DIR}/fennick.png DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/256x256/apps
     PERMISSIONS ${FENNICK_DATA_FILE_MODE})
-install(FILES ${FENNICK_PACKAGING_DIR}/fennick.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo
+# Software centres fetch the screenshot from the web; whoever publishes the package says where it is.
+set(FENNICK_SCREENSHOT_URL "https://example.org/fennick/screenshot.png"
+    CACHE STRING "Where the published copy of docs/screenshot.png is, for the AppStream metainfo")
+configure_file(${FENNICK_PACKAGING_DIR}/fennick.metainfo.xml.in ${PROJECT_BINARY_DIR}/packaging/fennick.metainfo.xml
+    @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/packaging/fennick.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo
     PERMISSIONS ${FENNICK_DATA_FILE_MODE})
 
 # Debian keeps manual pages and changelogs compressed with gzip -9n (no name, no time stamp: the same bytes
@@ -30,7 +35,6 @@ function(fennick_gzip_file source output)
 endfunction()
 set(FENNICK_MAN_PAGE ${PROJECT_BINARY_DIR}/packaging/fennick.6.gz)
 set(FENNICK_CHANGELOG ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
-file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/packaging)
 fennick_gzip_file(${FENNICK_PACKAGING_DIR}/fennick.6 ${FENNICK_MAN_PAGE})
 fennick_gzip_file(${FENNICK_PACKAGING_DIR}/changelog ${FENNICK_CHANGELOG})
 add_custom_target(fennick_compressed_docs ALL DEPENDS ${FENNICK_MAN_PAGE} ${FENNICK_CHANGELOG})
