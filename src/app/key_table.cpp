@@ -6,7 +6,9 @@
 
 #include <utility>
 
-const std::array<KeyBinding, 8> kKeyBindings = {{
+namespace {
+// Add a key by adding a row.
+constexpr KeyBinding kKeyBindings[] = {
     {GLFW_KEY_ESCAPE, GLFW_RELEASE, kAnyModifiers, Command::Quit},
     {GLFW_KEY_F1, GLFW_RELEASE, kAnyModifiers, Command::ToggleWireframe},
     {GLFW_KEY_F2, GLFW_RELEASE, kAnyModifiers, Command::CycleCulling},
@@ -14,9 +16,12 @@ const std::array<KeyBinding, 8> kKeyBindings = {{
     {GLFW_KEY_T, GLFW_RELEASE, kAnyModifiers, Command::ToggleTexcoords},
     {GLFW_KEY_P, GLFW_RELEASE, kAnyModifiers, Command::TogglePause},
     {GLFW_KEY_R, GLFW_RELEASE, kAnyModifiers, Command::NewPlay},
-    // Only a bare F5 reloads, so that a modified F5 stays free for the window system.
+    // Only a bare F5 reloads; F5 with a modifier is left free for a later binding.
     {GLFW_KEY_F5, GLFW_RELEASE, 0, Command::ReloadShaders},
-}};
+};
+}  // namespace
+
+std::span<const KeyBinding> keyBindings() { return kKeyBindings; }
 
 std::optional<Command> commandForKey(int key, int action, int modifiers) {
     for (const KeyBinding& binding : kKeyBindings) {

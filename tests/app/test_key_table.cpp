@@ -28,7 +28,7 @@ TEST(CommandForKey, EveryKeyActsOnReleaseOnly) {
         EXPECT_EQ(commandForKey(row.key, GLFW_PRESS, 0), std::nullopt) << row.key;
         EXPECT_EQ(commandForKey(row.key, GLFW_REPEAT, 0), std::nullopt) << row.key;
     }
-    EXPECT_EQ(std::size(rows), kKeyBindings.size()) << "a row of the table is not covered here";
+    EXPECT_EQ(std::size(rows), keyBindings().size()) << "a row of the table is not covered here";
 }
 
 TEST(CommandForKey, ModifiersPlayNoPartExceptForTheShaderReload) {

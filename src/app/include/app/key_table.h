@@ -2,8 +2,8 @@
 // Input becomes commands in one place: each released key (and any later pad button) is a row of one table.
 // The window's key callback only queues the row's command; the frame loop applies the queue after polling,
 // so no command runs inside the window system and no order of installing callbacks matters.
-#include <array>
 #include <optional>
+#include <span>
 #include <vector>
 
 struct GLFWwindow;
@@ -20,8 +20,8 @@ struct KeyBinding {
     Command command;
 };
 
-// Every key the game reacts to outside the runner's held keys: add a key by adding a row.
-extern const std::array<KeyBinding, 8> kKeyBindings;
+// Every key the game reacts to outside the runner's held keys, one row each (key_table.cpp).
+std::span<const KeyBinding> keyBindings();
 
 // The command of the first row that matches, or std::nullopt; presses, repeats and other keys have none.
 std::optional<Command> commandForKey(int key, int action, int modifiers);
