@@ -1,36 +1,35 @@
-// The game logic of one frame for the full field: physics step with the contact rules, the second
-// contact report, the transform sync, the runner's control and forty Update_enemy calls with their
-// velocities applied. Run from two levels below the project root so the tackler script is found.
+// The game logic of one frame for the full field: physics step with the contact rules after every
+// sub-step, the transform sync, the runner's control and forty Update_enemy calls with their velocities
+// applied. Run from two levels below the project root so the tackler script is found.
 #include "core/pseudo_random.h"
 #include "game/frame_loop.h"
 #include "game/game_objects.h"
-#include "game/game_state.h"
 #include "game/game_world.h"
 
 #include <benchmark/benchmark.h>
 
 #include <iostream>
+#include <memory>
 
 namespace {
 // Game lines are still formatted while silenced, but a failed stream drops them instead of writing them.
 void silenceStandardOutput() { std::cout.setstate(std::ios::badbit); }
 void restoreStandardOutput() { std::cout.clear(); }
 
-// Builds the field with fixed seeds; standard output stays silenced afterwards.
-std::vector<std::unique_ptr<EnemyController>> buildField() {
-    std::vector<std::unique_ptr<EnemyController>> enemyControllers;
+// Builds the field in a fresh session with fixed seeds; standard output stays silenced afterwards.
+std::unique_ptr<GameSession> buildField() {
+    auto game = std::make_unique<GameSession>();
     silenceStandardOutput();
-    resetGameState();
     resetPseudoRandom();
-    createPhysicsWorld();
-    createGround();
-    createFieldObjects(enemyControllers, {12345u, 678u});
-    return enemyControllers;
+    createPhysicsWorld(*game);
+    createGround(game->field);
+    createFieldObjects(*game, {12345u, 678u});
+    return game;
 }
 
 void BM_GameLogicFrame(benchmark::State& state) {
     const float deltaSeconds = 1.0f / static_cast<float>(state.range(0));
-    auto enemyControllers = buildField();
+    auto game = buildField();
     PlayerKeys forward;
     forward.forward = true;
     int frame = 0;
@@ -38,39 +37,33 @@ void BM_GameLogicFrame(benchmark::State& state) {
         // A new field now and then, so the benchmark measures play rather than a pile-up on the runner.
         if (++frame % 600 == 0) {
             state.PauseTiming();
-            destroyGameObjects();
-            destroyPhysicsWorld();
-            enemyControllers = buildField();
+            game.reset();
+            game = buildField();
             state.ResumeTiming();
         }
-        advanceGameLogic(deltaSeconds, forward, enemyControllers);
+        game->events.clear();
+        advanceGameLogic(*game, deltaSeconds, forward);
     }
     restoreStandardOutput();
-    destroyGameObjects();
-    destroyPhysicsWorld();
 }
 BENCHMARK(BM_GameLogicFrame)->Arg(60)->Arg(144)->Unit(benchmark::kMicrosecond);
 
 // The two halves of a frame on the field as placed: the physics with its reports, then the scripts.
 void BM_PhysicsStepReportAndSync(benchmark::State& state) {
-    auto enemyControllers = buildField();
+    auto game = buildField();
     for (auto _ : state) {
-        advancePhysics(1.0f / 60.0f);
+        advancePhysics(*game, 1.0f / 60.0f);
     }
     restoreStandardOutput();
-    destroyGameObjects();
-    destroyPhysicsWorld();
 }
 BENCHMARK(BM_PhysicsStepReportAndSync)->Unit(benchmark::kMicrosecond);
 
 void BM_FortyTacklerUpdates(benchmark::State& state) {
-    auto enemyControllers = buildField();
+    auto game = buildField();
     for (auto _ : state) {
-        updateTacklers(1.0f / 60.0f, glm::vec3(0.0f, 0.2f, -5.0f), enemyControllers);
+        updateTacklers(game->field.gameObjects, 1.0f / 60.0f, glm::vec3(0.0f, 0.2f, -5.0f), game->enemyControllers);
     }
     restoreStandardOutput();
-    destroyGameObjects();
-    destroyPhysicsWorld();
 }
 BENCHMARK(BM_FortyTacklerUpdates)->Unit(benchmark::kMicrosecond);
 }  // namespace

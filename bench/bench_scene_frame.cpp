@@ -91,14 +91,14 @@ void SteadyFrameAgainstDrawingEverything(benchmark::State& state) {
         // The start-line frame with one group after another out of sight: what is left is the field planes,
         // the face mask, the HUD, the clear and the present.
         for (std::size_t i = 0; i < kTacklerCount; ++i) {
-            gameObjects[kFirstTacklerIndex + i]->position = kOutOfSight;
+            scene.run.game.field.gameObjects[kFirstTacklerIndex + i]->position = kOutOfSight;
         }
         state.counters["start_without_tacklers_ms"] = medianFrameMilliseconds(scene, kSpots[0].runner);
         for (std::size_t k = 0; k < kPowerUpCount; ++k) {
-            gameObjects[kFirstPowerUpIndex + k]->position = kOutOfSight;
+            scene.run.game.field.gameObjects[kFirstPowerUpIndex + k]->position = kOutOfSight;
         }
         state.counters["start_without_tacklers_powerups_ms"] = medianFrameMilliseconds(scene, kSpots[0].runner);
-        for (glm::vec3& position : sceneDrawables.treePositions) {
+        for (glm::vec3& position : scene.run.scene.treePositions) {
             position = kOutOfSight;
         }
         state.counters["start_planes_mask_hud_only_ms"] = medianFrameMilliseconds(scene, kSpots[0].runner);

@@ -40,11 +40,11 @@ const std::string& shotBaseName() {
 }
 
 // One screenshot run; throws when it fails. Its stage start times are added to stageStarts.
-GameRun screenshotRun(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+GameProcessRun screenshotRun(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
                       std::vector<double>& stageStarts) {
     std::vector<std::string> withShot = arguments;
     withShot.push_back("--screenshot=" + shotBaseName());
-    GameRun run = runGameProcess(withShot, environment);
+    GameProcessRun run = runGameProcess(withShot, environment);
     if (run.exitStatus != 0) {
         throw std::runtime_error("the screenshot run failed");
     }
@@ -114,7 +114,7 @@ void runSteadyFrames(benchmark::State& state, const std::vector<std::string>& en
     const std::regex summary(
         R"(Frames: (\d+), mean ([\d.]+) ms, median ([\d.]+) ms, 99th percentile ([\d.]+) ms, max ([\d.]+) ms, waiting for the swapchain image ([\d.]+) %)");
     for (auto _ : state) {
-        const GameRun run = runGameProcess({"--frames=300"}, environment);
+        const GameProcessRun run = runGameProcess({"--frames=300"}, environment);
         std::smatch match;
         bool found = false;
         for (const TimedLine& line : run.lines) {

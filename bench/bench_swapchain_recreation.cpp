@@ -30,7 +30,7 @@ void BM_SwapchainRecreation(benchmark::State& state) {
     checkExtent(state, game.context);
     const VkExtent2D extent = game.context.swapchainExtent;
     for (auto _ : state) {
-        // What recreateSwapchain does after a resize; called directly, since the size stays the same here.
+        // What the frame loop does after a resize; called directly, since the size stays the same here.
         const VkSurfaceCapabilitiesKHR capabilities =
             querySurfaceCapabilities(game.context.physicalDevice, game.context.surface);
         replaceSwapchain(game.context, capabilities, extent, true);

@@ -15,7 +15,7 @@ std::filesystem::path gameExecutable() {
 }
 }  // namespace
 
-GameRun runGameProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment,
+GameProcessRun runGameProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment,
                        const std::string& stopAt) {
     ChildOptions options;
     options.command = {gameExecutable().string()};
@@ -29,7 +29,7 @@ GameRun runGameProcess(const std::vector<std::string>& arguments, const std::vec
     };
     ChildProcess game(options);
 
-    GameRun run;
+    GameProcessRun run;
     std::string pending;
     char buffer[4096];
     bool stopped = false;
@@ -59,7 +59,7 @@ GameRun runGameProcess(const std::vector<std::string>& arguments, const std::vec
     return run;
 }
 
-double secondsToLine(const GameRun& run, const std::string& text) {
+double secondsToLine(const GameProcessRun& run, const std::string& text) {
     for (const TimedLine& line : run.lines) {
         if (line.text.find(text) != std::string::npos) {
             return line.seconds;
@@ -68,7 +68,7 @@ double secondsToLine(const GameRun& run, const std::string& text) {
     throw std::runtime_error("the game wrote no line with \"" + text + "\"");
 }
 
-double secondsToLastLine(const GameRun& run, const std::string& text) {
+double secondsToLastLine(const GameProcessRun& run, const std::string& text) {
     for (auto line = run.lines.rbegin(); line != run.lines.rend(); ++line) {
         if (line->text.find(text) != std::string::npos) {
             return line->seconds;

@@ -9,7 +9,7 @@ struct TimedLine {
     std::string text;
 };
 
-struct GameRun {
+struct GameProcessRun {
     std::vector<TimedLine> lines;
     double secondsToExit = 0.0;
     int exitStatus = -1;
@@ -17,10 +17,10 @@ struct GameRun {
 
 // Spawns fennick with the arguments and extra environment entries and reads its standard output line by
 // line; stops it by its PID as soon as a line contains stopAt (when not empty), else waits for its exit.
-GameRun runGameProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment,
+GameProcessRun runGameProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment,
                 const std::string& stopAt = "");
 
 // The time of the first line containing text; throws when there is none.
-double secondsToLine(const GameRun& run, const std::string& text);
+double secondsToLine(const GameProcessRun& run, const std::string& text);
 // The time of the last line containing text; throws when there is none.
-double secondsToLastLine(const GameRun& run, const std::string& text);
+double secondsToLastLine(const GameProcessRun& run, const std::string& text);

@@ -1,79 +1,118 @@
 #include "app/frame_loop.h"
 
+#include "app/player_keys.h"
+#include "app/swapchain_recreation.h"
+#include "app/swapchain_step.h"
 #include "core/window_callback_errors.h"
 #include "game/frame_loop.h"
-#include "game/game_state.h"
-#include "game/game_world.h"
-#include "game/player_control.h"
-#include "view/frame_rendering.h"
 
 #include <GLFW/glfw3.h>
+#include <kestrel.h>
 
 #include <chrono>
 
+void applyCommand(Command command, GLFWwindow* window, PlayState& play, RenderSwitches& switches,
+                  CommandEffects& effects) {
+    switch (command) {
+        case Command::Quit: glfwSetWindowShouldClose(window, GLFW_TRUE); break;
+        case Command::ToggleWireframe: switches.wireframeMode = 1 - switches.wireframeMode; break;
+        case Command::CycleCulling: switches.cullModeIndex = (switches.cullModeIndex + 1) % 3; break;
+        case Command::ToggleNormals: switches.showNormals = !switches.showNormals; break;
+        case Command::ToggleTexcoords: switches.showTexcoords = !switches.showTexcoords; break;
+        case Command::TogglePause: play.paused = !play.paused; break;
+        case Command::NewPlay: effects.newPlay = true; break;
+        case Command::ReloadShaders: kstHotReloadPipelines(); break;
+    }
+}
+
 namespace {
-// What the window callbacks last reported. They are kept here rather than asked of the window system each
-// frame, because a window destroyed under the game turns any such query into an X error that ends the process.
-struct WindowShape {
-    bool iconified = false;
-    bool withoutArea = false;
-};
-WindowShape windowShape;
-
-void onWindowIconified(GLFWwindow* /*window*/, int iconified) { windowShape.iconified = iconified == GLFW_TRUE; }
-
-void onFramebufferResized(GLFWwindow* /*window*/, int width, int height) {
-    windowShape.withoutArea = width == 0 || height == 0;
-    requestSwapchainRecreation();
+// Applies what the callbacks queued during the last poll or wait, in the order the keys were released.
+void applyQueuedCommands(FrameLoopParts& parts, CommandEffects& effects) {
+    for (const Command command : takeCommands(parts.input)) {
+        applyCommand(command, parts.window, parts.game.play, parts.switches, effects);
+    }
 }
 
 // A minimised window shows nothing, so the loop sleeps in the window system until it has an area again;
-// returns how long it slept.
-std::chrono::steady_clock::duration waitWhileMinimised(GLFWwindow* window) {
+// returns how long it slept. The window state comes from the callbacks rather than from queries, because a
+// window destroyed under the game turns any such query into an X error that ends the process.
+std::chrono::steady_clock::duration waitWhileMinimised(FrameLoopParts& parts, CommandEffects& effects) {
     const auto start = std::chrono::steady_clock::now();
     bool waited = false;
-    while (!glfwWindowShouldClose(window) && (windowShape.iconified || windowShape.withoutArea)) {
+    while (!glfwWindowShouldClose(parts.window) && (parts.input.iconified || parts.input.withoutArea)) {
         glfwWaitEvents();
         raiseWindowCallbackError();
+        applyQueuedCommands(parts, effects);
         waited = true;
     }
     return waited ? std::chrono::steady_clock::now() - start : std::chrono::steady_clock::duration::zero();
 }
+
+// Brings the swapchain to the window's size when the window or the driver asked for it; false when there is
+// nothing to draw into this frame.
+bool swapchainReadyForFrame(FrameLoopParts& parts) {
+    if (parts.vulkan == nullptr) {
+        return true;
+    }
+    VulkanContext& vulkan = *parts.vulkan;
+    const bool requested = parts.input.swapchainRecreationRequested;
+    const bool outOfDate = kstSwapchainNeedsRecreation();
+    if (!requested && !outOfDate) {
+        return true;
+    }
+    const SurfaceSize surface = querySurfaceSize(vulkan, parts.window);
+    switch (chooseSwapchainStep(requested, outOfDate, surface.extent, vulkan.swapchainExtent)) {
+        case SwapchainStep::Skip: return false;  // asked again before the next frame
+        case SwapchainStep::Recreate:
+            replaceSwapchain(vulkan, surface.capabilities, surface.extent, parts.depthTest);
+            followSwapchain(parts.renderer, vulkan.swapchainExtent, vulkan.swapchainImages);
+            break;
+        case SwapchainStep::Draw: break;
+    }
+    parts.input.swapchainRecreationRequested = false;
+    return true;
+}
 }  // namespace
 
-FrameStatistics runFrameLoop(GLFWwindow* window, std::vector<std::unique_ptr<EnemyController>>& enemyControllers,
-                             const FrameLoopOptions& options) {
+FrameStatistics runFrameLoop(FrameLoopParts parts, const FrameLoopOptions& options) {
     using Clock = std::chrono::steady_clock;
     FrameStatistics statistics;
+    GLFWwindow* window = parts.window;
     if (glfwWindowShouldClose(window)) {
         return statistics;
     }
-    windowShape = WindowShape{};
-    glfwSetWindowIconifyCallback(window, onWindowIconified);
-    glfwSetFramebufferSizeCallback(window, onFramebufferResized);
-    FrameClock clock{startTime, startTime};
+    GameSession& game = parts.game;
+    FrameClock clock{game.field.startTime, game.field.startTime};
     std::int64_t frameCount = 0;
     do {
         const Clock::time_point now = Clock::now();
         // Decided once per frame, so that a frame either moves everything or nothing.
-        const bool running = !gamePaused;
+        const bool running = !game.play.paused;
         const FrameTime time = tickFrameClock(clock, now, !running);
         const float deltaSeconds = time.deltaSeconds;
+        game.events.clear();
 
         if (running) {
-            advancePhysics(deltaSeconds);
+            advancePhysics(game, deltaSeconds);
         }
         glfwPollEvents();
         raiseWindowCallbackError();
+        CommandEffects effects;
+        applyQueuedCommands(parts, effects);
         // The time spent minimised is not played: the game stood still meanwhile.
-        holdFrameClock(clock, waitWhileMinimised(window));
-        if (newPlayRequested) {
-            startNewPlay(enemyControllers);
+        holdFrameClock(clock, waitWhileMinimised(parts, effects));
+        if (effects.newPlay) {
+            startNewPlay(game);
         }
         if (running) {
-            advanceRunnerAndTacklers(deltaSeconds, readPlayerKeys(window), enemyControllers);
+            advanceRunnerAndTacklers(game, deltaSeconds, readPlayerKeys(window));
         }
-        const double acquireWaitSeconds = renderFrame(time.elapsedMilliseconds);
+        // game.events now holds everything this frame's rules reported.
+        double acquireWaitSeconds = 0.0;
+        if (swapchainReadyForFrame(parts)) {
+            const DrawnState state{game.play, game.field.gameObjects, parts.switches, game.events};
+            acquireWaitSeconds = renderFrame(parts.renderer, state, time.elapsedMilliseconds);
+        }
 
         const std::chrono::duration<double, std::milli> frameTime = Clock::now() - now;
         statistics.frameMilliseconds.push_back(frameTime.count());

@@ -8,7 +8,7 @@
 
 #include <string>
 
-VkExtent2D recreateSwapchain(VulkanContext& context, GLFWwindow* window, bool depthTest) {
+SurfaceSize querySurfaceSize(const VulkanContext& context, GLFWwindow* window) {
     VkSurfaceCapabilitiesKHR capabilities{};
     const VkResult queried =
         vkGetPhysicalDeviceSurfaceCapabilitiesKHR(context.physicalDevice, context.surface, &capabilities);
@@ -25,17 +25,7 @@ VkExtent2D recreateSwapchain(VulkanContext& context, GLFWwindow* window, bool de
         glfwGetFramebufferSize(window, &width, &height);
         framebufferSize = {static_cast<uint32_t>(width), static_cast<uint32_t>(height)};
     }
-    const VkExtent2D extent = chooseSwapchainExtent(capabilities, framebufferSize);
-    if (extent.width == 0 || extent.height == 0) {
-        return {0, 0};
-    }
-    // A window that reports the size it already has (a full-screen window settling) needs no new swapchain.
-    if (extent.width == context.swapchainExtent.width && extent.height == context.swapchainExtent.height &&
-        !kstSwapchainNeedsRecreation()) {
-        return extent;
-    }
-    replaceSwapchain(context, capabilities, extent, depthTest);
-    return context.swapchainExtent;
+    return {capabilities, chooseSwapchainExtent(capabilities, framebufferSize)};
 }
 
 void replaceSwapchain(VulkanContext& context, const VkSurfaceCapabilitiesKHR& capabilities, VkExtent2D extent,

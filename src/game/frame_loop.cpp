@@ -2,8 +2,6 @@
 
 #include "enemy/lua_budget.h"
 #include "game/game_objects.h"
-#include "game/game_state.h"
-#include "game/game_world.h"
 
 #include <algorithm>
 #include <chrono>
@@ -44,15 +42,16 @@ PhysicsSubSteps choosePhysicsSubSteps(float deltaSeconds, float runnerSpeed) {
     return subSteps;
 }
 
-void advancePhysics(float deltaSeconds) {
-    const btRigidBody* runner = gameObjects[kPlayerIndex]->rigidBody;
+void advancePhysics(GameSession& game, float deltaSeconds) {
+    GameField& field = game.field;
+    const btRigidBody* runner = field.gameObjects[kPlayerIndex]->rigidBody;
     const PhysicsSubSteps subSteps = choosePhysicsSubSteps(deltaSeconds, runner->getLinearVelocity().length());
-    physicsWorld->step(deltaSeconds, subSteps.maxCount, subSteps.seconds);
-    syncTransformsFromPhysics();
+    field.physicsWorld->step(deltaSeconds, subSteps.maxCount, subSteps.seconds);
+    syncTransformsFromPhysics(field.gameObjects);
 }
 
-void updateTacklers(float deltaSeconds, glm::vec3 runnerPosition,
-                    std::vector<std::unique_ptr<EnemyController>>& enemyControllers) {
+void updateTacklers(GameObjectList& gameObjects, float deltaSeconds, glm::vec3 runnerPosition,
+                    EnemyControllerList& enemyControllers) {
     const LuaBudgetScope scriptBudget;  // armed once for all the updates of the frame
     for (std::size_t i = 0; i < enemyControllers.size() && kFirstTacklerIndex + i < gameObjects.size(); ++i) {
         btRigidBody* body = gameObjects[kFirstTacklerIndex + i]->rigidBody;
@@ -67,14 +66,13 @@ void updateTacklers(float deltaSeconds, glm::vec3 runnerPosition,
     }
 }
 
-void advanceRunnerAndTacklers(float deltaSeconds, PlayerKeys keys,
-                              std::vector<std::unique_ptr<EnemyController>>& enemyControllers) {
-    playerPosition = applyPlayerControl(deltaSeconds, keys);
-    updateTacklers(deltaSeconds, playerPosition, enemyControllers);
+void advanceRunnerAndTacklers(GameSession& game, float deltaSeconds, PlayerKeys keys) {
+    GameObjectList& objects = game.field.gameObjects;
+    game.play.playerPosition = applyPlayerControl(game.play, game.events, *objects[kPlayerIndex], deltaSeconds, keys);
+    updateTacklers(objects, deltaSeconds, game.play.playerPosition, game.enemyControllers);
 }
 
-void advanceGameLogic(float deltaSeconds, PlayerKeys keys,
-                      std::vector<std::unique_ptr<EnemyController>>& enemyControllers) {
-    advancePhysics(deltaSeconds);
-    advanceRunnerAndTacklers(deltaSeconds, keys, enemyControllers);
+void advanceGameLogic(GameSession& game, float deltaSeconds, PlayerKeys keys) {
+    advancePhysics(game, deltaSeconds);
+    advanceRunnerAndTacklers(game, deltaSeconds, keys);
 }

@@ -2,8 +2,6 @@
 
 #include <utility>
 
-std::vector<std::unique_ptr<GameObject>> gameObjects;
-
 std::unique_ptr<GameObject> makeGameObject(int id, std::string name, glm::vec3 position) {
     auto object = std::make_unique<GameObject>();
     object->id = id;
@@ -12,7 +10,7 @@ std::unique_ptr<GameObject> makeGameObject(int id, std::string name, glm::vec3 p
     return object;
 }
 
-void syncTransformsFromPhysics() {
+void syncTransformsFromPhysics(GameObjectList& gameObjects) {
     for (const auto& object : gameObjects) {
         if (object->rigidBody == nullptr) {
             continue;

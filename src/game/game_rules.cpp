@@ -1,8 +1,6 @@
 #include "game/game_rules.h"
 
 #include "core/log.h"
-#include "game/game_state.h"
-#include "game/game_world.h"
 
 #include <iostream>
 
@@ -16,30 +14,34 @@ GameObject* withType(GameObject* a, GameObject* b, ObjectType type) {
 }
 
 // A lasting contact is reported many times a frame, so only the first report of a play counts.
-void decideOutcome(bool& reached, Outcome outcome, const char* line) {
+void decideOutcome(PlayState& play, GameEventList& events, bool& reached, Outcome outcome, const GameObject& player,
+                   const char* line) {
     if (reached) {
         return;
     }
     reached = true;
-    if (firstOutcome == Outcome::None) {
-        firstOutcome = outcome;
+    if (play.firstOutcome == Outcome::None) {
+        play.firstOutcome = outcome;
     }
     LOG_INFO(kSourceMain, line);
+    const GameEventKind kind = outcome == Outcome::Touchdown ? GameEventKind::Touchdown : GameEventKind::Tackle;
+    events.push_back({kind, player.position, play.truckMoves});
 }
 
-void pickUpPowerUp(GameObject& powerUp) {
-    if (!collectedPowerUps.insert(powerUp.id).second) {
+void pickUpPowerUp(PlayState& play, GameEventList& events, PhysicsWorld* world, GameObject& powerUp) {
+    if (!play.collectedPowerUps.insert(powerUp.id).second) {
         return;
     }
-    truckMoves += 1;
-    std::cout << "Power-up collected! Truck moves: " << truckMoves << std::endl;
-    if (physicsWorld) {
-        physicsWorld->removeBody(powerUp.rigidBody);
+    play.truckMoves += 1;
+    std::cout << "Power-up collected! Truck moves: " << play.truckMoves << std::endl;
+    events.push_back({GameEventKind::PowerUpPickedUp, powerUp.position, play.truckMoves});
+    if (world != nullptr) {
+        world->removeBody(powerUp.rigidBody);
     }
 }
 }  // namespace
 
-void handleCollision(GameObject* a, GameObject* b) {
+void handleCollision(PlayState& play, GameEventList& events, PhysicsWorld* world, GameObject* a, GameObject* b) {
     if (a == nullptr || b == nullptr) {
         return;
     }
@@ -53,16 +55,16 @@ void handleCollision(GameObject* a, GameObject* b) {
     GameObject* other = player == a ? b : a;
     switch (other->type) {
         case ObjectType::Endzone:
-            decideOutcome(touchdownReached, Outcome::Touchdown, "You Reached the Endzone!");
+            decideOutcome(play, events, play.touchdownReached, Outcome::Touchdown, *player, "You Reached the Endzone!");
             break;
         case ObjectType::Enemy:
-            if (burstTimer > 0.0f) {
+            if (play.burstTimer > 0.0f) {
                 return;
             }
-            decideOutcome(playerTackled, Outcome::Tackle, "GAME OVER");
+            decideOutcome(play, events, play.playerTackled, Outcome::Tackle, *player, "GAME OVER");
             break;
         case ObjectType::PowerUp:
-            pickUpPowerUp(*other);
+            pickUpPowerUp(play, events, world, *other);
             break;
         default:
             break;

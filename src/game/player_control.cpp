@@ -1,26 +1,8 @@
 #include "game/player_control.h"
 
-#include "game/game_objects.h"
-#include "game/game_state.h"
-
-#include <GLFW/glfw3.h>
-
 #include <algorithm>
 #include <cmath>
 #include <iostream>
-
-PlayerKeys readPlayerKeys(GLFWwindow* window) {
-    const auto down = [window](int key) { return glfwGetKey(window, key) == GLFW_PRESS; };
-    PlayerKeys keys;
-    keys.left = down(GLFW_KEY_A);
-    keys.right = down(GLFW_KEY_D);
-    keys.back = down(GLFW_KEY_S);
-    keys.forward = down(GLFW_KEY_W);
-    keys.up = down(GLFW_KEY_J);
-    keys.down = down(GLFW_KEY_K);
-    keys.truck = down(GLFW_KEY_F);
-    return keys;
-}
 
 namespace {
 // Each held key pushes its axis one way; opposite keys cancel.
@@ -65,8 +47,9 @@ RunnerControlStep nextRunnerControl(RunnerControl control, PlayerKeys keys, floa
     return {control, burstStarted};
 }
 
-glm::vec3 applyPlayerControl(float deltaSeconds, PlayerKeys keys) {
-    btRigidBody* body = gameObjects[kPlayerIndex]->rigidBody;
+glm::vec3 applyPlayerControl(PlayState& play, GameEventList& events, GameObject& runner, float deltaSeconds,
+                             PlayerKeys keys) {
+    btRigidBody* body = runner.rigidBody;
     btTransform transform;
     body->getMotionState()->getWorldTransform(transform);
     const btVector3& origin = transform.getOrigin();
@@ -74,18 +57,20 @@ glm::vec3 applyPlayerControl(float deltaSeconds, PlayerKeys keys) {
 
     RunnerControl control;
     control.velocity = glm::vec3(velocity.x(), velocity.y(), velocity.z());
-    control.truckMoves = truckMoves;
-    control.burstTimer = burstTimer;
-    control.truckKeyWasDown = truckKeyWasDown;
+    control.truckMoves = play.truckMoves;
+    control.burstTimer = play.burstTimer;
+    control.truckKeyWasDown = play.truckKeyWasDown;
     const RunnerControlStep next = nextRunnerControl(control, keys, deltaSeconds);
 
-    truckMoves = next.control.truckMoves;
-    burstTimer = next.control.burstTimer;
-    truckKeyWasDown = next.control.truckKeyWasDown;
+    play.truckMoves = next.control.truckMoves;
+    play.burstTimer = next.control.burstTimer;
+    play.truckKeyWasDown = next.control.truckKeyWasDown;
+    const glm::vec3 position(origin.x(), origin.y(), origin.z());
     if (next.burstStarted) {
-        std::cout << "Truck burst used! Remaining trucks: " << truckMoves << std::endl;
+        std::cout << "Truck burst used! Remaining trucks: " << play.truckMoves << std::endl;
+        events.push_back({GameEventKind::BurstStarted, position, play.truckMoves});
     }
     const glm::vec3& v = next.control.velocity;
     body->setLinearVelocity(btVector3(v.x, v.y, v.z));
-    return glm::vec3(origin.x(), origin.y(), origin.z());
+    return position;
 }

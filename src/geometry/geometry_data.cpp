@@ -4,6 +4,8 @@
 
 #include <kestrel.h>
 
+#include <utility>
+
 // The GPU reads these arrays as tightly packed floats.
 static_assert(sizeof(glm::vec3) == 12);
 static_assert(sizeof(glm::vec2) == 8);
@@ -50,12 +52,35 @@ GpuGeometry createAndUploadIntoGpuMemory(const GeometryData& data) {
     return gpu;
 }
 
-void GpuGeometry::destroy() {
-    kstDestroyHostCoherentBufferAndItsBackingMemory(indicesBuffer);
-    kstDestroyHostCoherentBufferAndItsBackingMemory(textureCoordinatesBuffer);
-    kstDestroyHostCoherentBufferAndItsBackingMemory(normalsBuffer);
-    if (colorsBuffer != VK_NULL_HANDLE) {
-        kstDestroyHostCoherentBufferAndItsBackingMemory(colorsBuffer);
+GpuGeometry::GpuGeometry(GpuGeometry&& other) noexcept
+    : positionsBuffer(std::exchange(other.positionsBuffer, VK_NULL_HANDLE)),
+      indicesBuffer(std::exchange(other.indicesBuffer, VK_NULL_HANDLE)),
+      indicesCount(std::exchange(other.indicesCount, 0u)),
+      colorsBuffer(std::exchange(other.colorsBuffer, VK_NULL_HANDLE)),
+      normalsBuffer(std::exchange(other.normalsBuffer, VK_NULL_HANDLE)),
+      textureCoordinatesBuffer(std::exchange(other.textureCoordinatesBuffer, VK_NULL_HANDLE)) {}
+
+GpuGeometry& GpuGeometry::operator=(GpuGeometry&& other) noexcept {
+    if (this != &other) {
+        destroy();
+        positionsBuffer = std::exchange(other.positionsBuffer, VK_NULL_HANDLE);
+        indicesBuffer = std::exchange(other.indicesBuffer, VK_NULL_HANDLE);
+        indicesCount = std::exchange(other.indicesCount, 0u);
+        colorsBuffer = std::exchange(other.colorsBuffer, VK_NULL_HANDLE);
+        normalsBuffer = std::exchange(other.normalsBuffer, VK_NULL_HANDLE);
+        textureCoordinatesBuffer = std::exchange(other.textureCoordinatesBuffer, VK_NULL_HANDLE);
     }
-    kstDestroyHostCoherentBufferAndItsBackingMemory(positionsBuffer);
+    return *this;
+}
+
+GpuGeometry::~GpuGeometry() { destroy(); }
+
+void GpuGeometry::destroy() {
+    // A mesh whose upload stopped part-way owns the streams made before the failure.
+    for (VkBuffer* buffer : {&indicesBuffer, &textureCoordinatesBuffer, &normalsBuffer, &colorsBuffer, &positionsBuffer}) {
+        if (*buffer != VK_NULL_HANDLE) {
+            kstDestroyHostCoherentBufferAndItsBackingMemory(std::exchange(*buffer, VK_NULL_HANDLE));
+        }
+    }
+    indicesCount = 0;
 }

@@ -5,6 +5,23 @@
 
 #include <kestrel.h>
 
+#include <utility>
+
+DrawableBinding::DrawableBinding(DrawableBinding&& other) noexcept
+    : uniformBuffer(std::exchange(other.uniformBuffer, VK_NULL_HANDLE)),
+      descriptorSet(std::exchange(other.descriptorSet, VK_NULL_HANDLE)) {}
+
+DrawableBinding& DrawableBinding::operator=(DrawableBinding&& other) noexcept {
+    if (this != &other) {
+        destroyDrawableBinding(*this);
+        uniformBuffer = std::exchange(other.uniformBuffer, VK_NULL_HANDLE);
+        descriptorSet = std::exchange(other.descriptorSet, VK_NULL_HANDLE);
+    }
+    return *this;
+}
+
+DrawableBinding::~DrawableBinding() { destroyDrawableBinding(*this); }
+
 DrawableBinding createDrawableBinding(const RenderResources& resources) {
     DrawableBinding binding;
     binding.uniformBuffer = createObjectUniformBuffer();
@@ -14,13 +31,16 @@ DrawableBinding createDrawableBinding(const RenderResources& resources) {
 }
 
 DrawableBinding createTexturedBinding(const RenderResources& resources, VkImageView texture) {
-    const DrawableBinding binding = createDrawableBinding(resources);
+    DrawableBinding binding = createDrawableBinding(resources);
     writeTexturedObjectDescriptors(resources.device, binding.descriptorSet, binding.uniformBuffer,
                                    resources.directionalLightBuffer, resources.pointLightBuffer, texture,
                                    resources.sampler);
     return binding;
 }
 
-void destroyDrawableBinding(const DrawableBinding& binding) {
-    kstDestroyHostCoherentBufferAndItsBackingMemory(binding.uniformBuffer);
+void destroyDrawableBinding(DrawableBinding& binding) {
+    if (binding.uniformBuffer != VK_NULL_HANDLE) {
+        kstDestroyHostCoherentBufferAndItsBackingMemory(std::exchange(binding.uniformBuffer, VK_NULL_HANDLE));
+    }
+    binding.descriptorSet = VK_NULL_HANDLE;
 }

@@ -40,14 +40,9 @@ RenderResources createRenderResources(VkPhysicalDevice physicalDevice, VkDevice 
     return resources;
 }
 
-void destroyDescriptorLayoutAndPool(RenderResources& resources) {
+void destroyRenderResources(RenderResources& resources) {
     vkDestroyDescriptorSetLayout(resources.device, resources.objectSetLayout, nullptr);
     vkDestroyDescriptorPool(resources.device, resources.descriptorPool, nullptr);
-    resources.objectSetLayout = VK_NULL_HANDLE;
-    resources.descriptorPool = VK_NULL_HANDLE;
-}
-
-void destroySamplerLightsTexturesAndPipelines(RenderResources& resources) {
     vkDestroySampler(resources.device, resources.sampler, nullptr);
     kstDestroyHostCoherentBufferAndItsBackingMemory(resources.pointLightBuffer);
     kstDestroyHostCoherentBufferAndItsBackingMemory(resources.directionalLightBuffer);
@@ -60,5 +55,12 @@ void destroySamplerLightsTexturesAndPipelines(RenderResources& resources) {
     for (size_t k = 0; k < resources.texturePipelines.size(); ++k) {
         kstDestroyGraphicsPipeline(resources.powerupPipelines[k]);
         kstDestroyGraphicsPipeline(resources.texturePipelines[k]);
+    }
+    resources = RenderResources{};
+}
+
+OwnedRenderResources::~OwnedRenderResources() {
+    if (resources.device != VK_NULL_HANDLE) {
+        destroyRenderResources(resources);
     }
 }

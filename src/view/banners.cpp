@@ -1,6 +1,5 @@
 #include "view/banners.h"
 
-#include "game/game_state.h"
 #include "geometry/primitives.h"
 #include "geometry/text_quads.h"
 #include "scene/descriptors.h"
@@ -12,8 +11,6 @@
 #include <kestrel.h>
 
 #include <string>
-
-BannerResources bannerResources;
 
 namespace {
 constexpr float kGlyphSize = 0.05f;
@@ -59,22 +56,26 @@ void writeBlockAndTexture(const RenderResources& resources, const DrawableBindin
 }
 
 // Builds, uploads and records one line of text; its buffers are released after the GPU has used them.
-void drawTextLine(VkPipeline pipeline, const std::string& text, float x, float y, VkDescriptorSet set) {
-    const GpuGeometry mesh = createAndUploadIntoGpuMemory(createTextGeometry(text, x, y, kGlyphSize));
-    bannerResources.textMeshesInFlight.push_back(mesh);
-    drawMesh(pipeline, mesh, set, 1);
+void drawTextLine(BannerResources& banners, VkPipeline pipeline, const std::string& text, float x, float y,
+                  VkDescriptorSet set) {
+    banners.textMeshesInFlight.push_back(createAndUploadIntoGpuMemory(createTextGeometry(text, x, y, kGlyphSize)));
+    drawMesh(pipeline, banners.textMeshesInFlight.back(), set, 1);
 }
 
-void drawBanner(const RenderResources& resources, VkPipeline pipeline, const GpuGeometry& quad,
-                const DrawableBinding& binding, glm::vec4 color, VkImageView picture, const std::string& word) {
+void drawBanner(BannerResources& banners, const RenderResources& resources, VkPipeline pipeline,
+                const GpuGeometry& quad, const DrawableBinding& binding, glm::vec4 color, VkImageView picture,
+                const std::string& word) {
     writeBlockAndTexture(resources, binding, makeBannerUniforms(color), picture);
     drawMesh(pipeline, quad, binding.descriptorSet, 1);
-    drawTextLine(pipeline, word, 0.0f, 0.0f, bannerResources.bannerText.descriptorSet);
+    drawTextLine(banners, pipeline, word, 0.0f, 0.0f, banners.bannerText.descriptorSet);
+}
+
+VkPipeline texturePipelineFor(const RenderResources& resources, const RenderSwitches& switches) {
+    return resources.texturePipelines[pipelineTableIndex(switches.wireframeMode, switches.cullModeIndex)];
 }
 }  // namespace
 
-void createBannerResources(const RenderResources& resources) {
-    BannerResources& banners = bannerResources;
+void createBannerResources(BannerResources& banners, const RenderResources& resources) {
     banners.hudBandMesh = createAndUploadIntoGpuMemory(createHudBandGeometry());
     banners.hudBand = createDrawableBinding(resources);
     banners.touchdownBannerMesh = createAndUploadIntoGpuMemory(createBannerQuadGeometry());
@@ -85,55 +86,37 @@ void createBannerResources(const RenderResources& resources) {
     banners.bannerText = createDrawableBinding(resources);
 }
 
-void releaseFinishedTextMeshes() {
-    for (GpuGeometry& mesh : bannerResources.textMeshesInFlight) {
-        mesh.destroy();
-    }
-    bannerResources.textMeshesInFlight.clear();
+void releaseFinishedTextMeshes(BannerResources& banners) {
+    banners.textMeshesInFlight.clear();
 }
 
-void drawHud(const RenderResources& resources, int wireframeMode, int cullModeIndex) {
-    const VkPipeline pipeline = resources.texturePipelines[pipelineTableIndex(wireframeMode, cullModeIndex)];
-    const VkDescriptorSet set = bannerResources.hudText.descriptorSet;
-    writeBlockAndTexture(resources, bannerResources.hudText, makeTextUniforms(), resources.spriteFont.view);
-    drawTextLine(pipeline, "Trucks: " + std::to_string(truckMoves), -0.95f, -0.9f, set);
-    if (gamePaused) {
-        drawTextLine(pipeline, kPausedLine, centredX(kPausedLine), -0.5f, set);
+void drawHud(BannerResources& banners, const RenderResources& resources, const DrawnState& state) {
+    const VkPipeline pipeline = texturePipelineFor(resources, state.switches);
+    const VkDescriptorSet set = banners.hudText.descriptorSet;
+    writeBlockAndTexture(resources, banners.hudText, makeTextUniforms(), resources.spriteFont.view);
+    drawTextLine(banners, pipeline, "Trucks: " + std::to_string(state.play.truckMoves), -0.95f, -0.9f, set);
+    if (state.play.paused) {
+        drawTextLine(banners, pipeline, kPausedLine, centredX(kPausedLine), -0.5f, set);
     }
     // Below the banner strip, which ends at y = 0.1.
-    if (firstOutcome != Outcome::None) {
-        drawTextLine(pipeline, kAfterOutcomeLine, centredX(kAfterOutcomeLine), 0.25f, set);
+    if (state.play.firstOutcome != Outcome::None) {
+        drawTextLine(banners, pipeline, kAfterOutcomeLine, centredX(kAfterOutcomeLine), 0.25f, set);
     }
 }
 
-void drawOutcomeBanners(const RenderResources& resources, int wireframeMode, int cullModeIndex) {
-    if (firstOutcome == Outcome::None) {
+void drawOutcomeBanners(BannerResources& banners, const RenderResources& resources, const DrawnState& state) {
+    const Outcome outcome = state.play.firstOutcome;
+    if (outcome == Outcome::None) {
         return;
     }
-    const VkPipeline pipeline = resources.texturePipelines[pipelineTableIndex(wireframeMode, cullModeIndex)];
-    writeBlockAndTexture(resources, bannerResources.bannerText, makeTextUniforms(), resources.spriteFont.view);
+    const VkPipeline pipeline = texturePipelineFor(resources, state.switches);
+    writeBlockAndTexture(resources, banners.bannerText, makeTextUniforms(), resources.spriteFont.view);
     // Only the outcome that came first is shown: two banners on one strip would garble each other's words.
-    if (firstOutcome == Outcome::Touchdown) {
-        drawBanner(resources, pipeline, bannerResources.touchdownBannerMesh, bannerResources.touchdownBanner,
+    if (outcome == Outcome::Touchdown) {
+        drawBanner(banners, resources, pipeline, banners.touchdownBannerMesh, banners.touchdownBanner,
                    glm::vec4(1.0f, 1.0f, 1.0f, 1.0f), resources.win.view, "TOUCHDOWN");
     } else {
-        drawBanner(resources, pipeline, bannerResources.tackleBannerMesh, bannerResources.tackleBanner,
+        drawBanner(banners, resources, pipeline, banners.tackleBannerMesh, banners.tackleBanner,
                    glm::vec4(1.0f, 0.0f, 0.0f, 1.0f), resources.lose.view, "TACKLED");
     }
-}
-
-void destroyBannerUniformBuffers() {
-    const BannerResources& banners = bannerResources;
-    for (const DrawableBinding& binding :
-         {banners.hudBand, banners.touchdownBanner, banners.tackleBanner, banners.hudText, banners.bannerText}) {
-        destroyDrawableBinding(binding);
-    }
-}
-
-void destroyBannerMeshes() {
-    releaseFinishedTextMeshes();
-    bannerResources.hudBandMesh.destroy();
-    bannerResources.touchdownBannerMesh.destroy();
-    bannerResources.tackleBannerMesh.destroy();
-    bannerResources = BannerResources{};
 }

@@ -8,8 +8,6 @@
 #include "geometry/tree.h"
 #include "scene/draw_mesh.h"
 
-SceneDrawables sceneDrawables;
-
 namespace {
 // The OBJ models are opened relative to the working directory when they are there (two levels below a project
 // tree), else found in the data root like every asset.
@@ -29,18 +27,19 @@ GeometryData modelForUpload(const GeometryData& model, const SceneOptimisations&
 }
 }  // namespace
 
-void createFaceMaskAndFieldPlanes(const RenderResources& resources, const SceneOptimisations& optimisations) {
-    sceneDrawables.faceMaskMesh =
+void createFaceMaskAndFieldPlanes(SceneDrawables& scene, const RenderResources& resources,
+                                  const SceneOptimisations& optimisations) {
+    scene.faceMaskMesh =
         createAndUploadIntoGpuMemory(modelForUpload(loadObjGeometry(faceMaskModelPath(), false), optimisations));
-    sceneDrawables.faceMask = createTexturedBinding(resources, resources.generatedField.view);
-    sceneDrawables.shortPlaneMesh = createAndUploadIntoGpuMemory(createPlaneGeometry(100.0f, 53.0f));
-    sceneDrawables.shortPlane = createTexturedBinding(resources, resources.generatedField.view);
-    sceneDrawables.longPlaneMesh = createAndUploadIntoGpuMemory(createPlaneGeometry(120.0f, 53.0f));
-    sceneDrawables.longPlane = createTexturedBinding(resources, resources.fieldMarkings.view);
+    scene.faceMask = createTexturedBinding(resources, resources.generatedField.view);
+    scene.shortPlaneMesh = createAndUploadIntoGpuMemory(createPlaneGeometry(100.0f, 53.0f));
+    scene.shortPlane = createTexturedBinding(resources, resources.generatedField.view);
+    scene.longPlaneMesh = createAndUploadIntoGpuMemory(createPlaneGeometry(120.0f, 53.0f));
+    scene.longPlane = createTexturedBinding(resources, resources.fieldMarkings.view);
 }
 
-void createTacklerPowerUpAndTreeDrawables(const RenderResources& resources, const SceneOptimisations& optimisations) {
-    SceneDrawables& scene = sceneDrawables;
+void createTacklerPowerUpAndTreeDrawables(SceneDrawables& scene, const RenderResources& resources,
+                                          const SceneOptimisations& optimisations) {
     const GeometryData footballer = modelForUpload(loadObjGeometry(footballerModelPath(), false), optimisations);
     scene.tacklerMesh = createAndUploadIntoGpuMemory(footballer);
     scene.tacklerBounds = boundingSphereOf(footballer);
@@ -70,25 +69,4 @@ void createTacklerPowerUpAndTreeDrawables(const RenderResources& resources, cons
     for (std::size_t j = 0; j < scene.treePositions.size(); ++j) {
         scene.trees.push_back(createTexturedBinding(resources, resources.generatedField.view));
     }
-}
-
-void destroySceneUniformBuffers() {
-    const SceneDrawables& scene = sceneDrawables;
-    for (const DrawableBinding& binding : {scene.faceMask, scene.shortPlane, scene.longPlane}) {
-        destroyDrawableBinding(binding);
-    }
-    for (const std::vector<DrawableBinding>* bindings : {&scene.tacklers, &scene.powerUps, &scene.trees}) {
-        for (const DrawableBinding& binding : *bindings) {
-            destroyDrawableBinding(binding);
-        }
-    }
-}
-
-void destroySceneMeshes() {
-    SceneDrawables& scene = sceneDrawables;
-    for (GpuGeometry* mesh : {&scene.faceMaskMesh, &scene.shortPlaneMesh, &scene.longPlaneMesh, &scene.tacklerMesh,
-                              &scene.powerUpMesh, &scene.treeMesh}) {
-        mesh->destroy();
-    }
-    scene = SceneDrawables{};
 }

@@ -1,27 +1,19 @@
 #include "app/bootstrapped_window.h"
 
-#include "support/glfw_start.h"
 #include "support/output_capture.h"
 
-#define GLFW_INCLUDE_NONE
-#include <GLFW/glfw3.h>
-
 #include <regex>
-#include <stdexcept>
 #include <string>
 
 BootstrappedWindow::BootstrappedWindow(uint32_t width, uint32_t height, bool depthTest) {
-    startGlfw();
-    glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
-    glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
-    window = glfwCreateWindow(static_cast<int>(width), static_cast<int>(height), "Fennick", nullptr, nullptr);
-    if (window == nullptr) {
-        glfwTerminate();
-        throw std::runtime_error("GLFW gave no window");
-    }
+    WindowSettings settings;
+    settings.width = static_cast<int>(width);
+    settings.height = static_cast<int>(height);
+    run->startWindow(settings);
+    window = run->window.handle;
     OutputCapture bootstrapCapture;
     try {
-        context = bootstrapVulkan(window, width, height);
+        run->startVulkan(width, height);
     } catch (...) {
         bootstrapOutput = bootstrapCapture.finish();
         throw;
@@ -29,8 +21,7 @@ BootstrappedWindow::BootstrappedWindow(uint32_t width, uint32_t height, bool dep
     bootstrapOutput = bootstrapCapture.finish();
     OutputCapture frameworkCapture;
     try {
-        kstInitFramework(context.instance, context.surface, context.physicalDevice, context.device, context.queue,
-                         context.queueFamilyIndex, makeSwapchainConfig(context, depthTest));
+        run->startFramework(depthTest);
     } catch (...) {
         frameworkOutput = frameworkCapture.finish();
         throw;
@@ -38,21 +29,11 @@ BootstrappedWindow::BootstrappedWindow(uint32_t width, uint32_t height, bool dep
     frameworkOutput = frameworkCapture.finish();
 }
 
-BootstrappedWindow::~BootstrappedWindow() {
-    if (!isShutDown) {
-        shutdown();
-    }
-}
+BootstrappedWindow::~BootstrappedWindow() { run.reset(); }
 
 std::string BootstrappedWindow::shutdown() {
-    isShutDown = true;
     OutputCapture capture;
-    vkDeviceWaitIdle(context.device);
-    destroyDepthImage(context);
-    kstDestroyFramework();
-    destroyVulkanContext(context);
-    glfwDestroyWindow(window);
-    glfwTerminate();
+    run.reset();
     return capture.finish();
 }
 

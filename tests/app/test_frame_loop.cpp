@@ -2,6 +2,8 @@
 // configured here, so each frame is the game logic alone.
 #include "app/frame_loop.h"
 
+#include "app/key_table.h"
+
 #include "enemy/script_folder.h"
 #include "game/field_fixture.h"
 #include "support/glfw_start.h"
@@ -23,6 +25,7 @@ protected:
         glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
         window = glfwCreateWindow(320, 240, "Fennick", nullptr, nullptr);
         ASSERT_NE(window, nullptr);
+        installWindowInput(window, input);
         // Every tackler reports the time step it was given as its x velocity.
         folder.emplace("function Update_enemy(dt) set_enemy_position(dt, 0) end");
         buildField();
@@ -34,21 +37,29 @@ protected:
         glfwTerminate();
     }
 
+    // The loop with no rendering and no swapchain.
+    FrameStatistics runLoop(const FrameLoopOptions& options) {
+        return runFrameLoop(FrameLoopParts{window, input, game(), switches, renderer}, options);
+    }
+
     GLFWwindow* window = nullptr;
+    WindowInput input;
+    RenderSwitches switches;
+    FrameRenderer renderer;
     std::optional<ScriptFolder> folder;
 };
 
 TEST_F(FrameLoopOnAWindow, WindowThatShouldCloseRunsNoFrame) {
     glfwSetWindowShouldClose(window, GLFW_TRUE);
-    const FrameStatistics statistics = runFrameLoop(window, enemyControllers, {});
+    const FrameStatistics statistics = runLoop({});
     EXPECT_TRUE(statistics.frameMilliseconds.empty());
-    EXPECT_EQ(enemyControllers[0]->velocityX, 0.0f);
+    EXPECT_EQ(enemyControllers()[0]->velocityX, 0.0f);
 }
 
 TEST_F(FrameLoopOnAWindow, LoopRunsTheFramesAskedForAndTimesEach) {
     FrameLoopOptions options;
     options.maxFrames = 3;
-    const FrameStatistics statistics = runFrameLoop(window, enemyControllers, options);
+    const FrameStatistics statistics = runLoop(options);
     EXPECT_EQ(statistics.frameMilliseconds.size(), 3u);
     EXPECT_EQ(statistics.acquireWaitMilliseconds.size(), 3u);
     for (double milliseconds : statistics.frameMilliseconds) {
@@ -59,7 +70,7 @@ TEST_F(FrameLoopOnAWindow, LoopRunsTheFramesAskedForAndTimesEach) {
 TEST_F(FrameLoopOnAWindow, ScreenshotRunEndsAfterTheFirstFrame) {
     FrameLoopOptions options;
     options.takeScreenshot = true;
-    EXPECT_EQ(runFrameLoop(window, enemyControllers, options).frameMilliseconds.size(), 1u);
+    EXPECT_EQ(runLoop(options).frameMilliseconds.size(), 1u);
 }
 
 // The first step covers the time since the world was created.
@@ -67,43 +78,72 @@ TEST_F(FrameLoopOnAWindow, FirstFrameMeasuresTimeFromTheStartOfTheWorld) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     FrameLoopOptions options;
     options.maxFrames = 1;
-    runFrameLoop(window, enemyControllers, options);
-    EXPECT_GE(enemyControllers[0]->velocityX, 0.2f);
-    EXPECT_LT(enemyControllers[0]->velocityX, 0.5f);
+    runLoop(options);
+    EXPECT_GE(enemyControllers()[0]->velocityX, 0.2f);
+    EXPECT_LT(enemyControllers()[0]->velocityX, 0.5f);
 }
 
 // While paused no script runs and nothing moves, however long the frames take.
 TEST_F(FrameLoopOnAWindow, PausedLoopMovesNothing) {
     moveBody(tackler(5), 0.0f, 5.0f, -40.0f);
     player().rigidBody->setLinearVelocity(btVector3(0, 0, -10));
-    gamePaused = true;
+    play().paused = true;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     FrameLoopOptions options;
     options.maxFrames = 3;
-    runFrameLoop(window, enemyControllers, options);
-    EXPECT_EQ(enemyControllers[0]->velocityX, 0.0f) << "a tackler script ran";
+    runLoop(options);
+    EXPECT_EQ(enemyControllers()[0]->velocityX, 0.0f) << "a tackler script ran";
     btTransform transform;
     player().rigidBody->getMotionState()->getWorldTransform(transform);
     EXPECT_EQ(transform.getOrigin(), btVector3(0, 0, 0));
     EXPECT_EQ(player().rigidBody->getLinearVelocity(), btVector3(0, 0, -10)) << "the control ran";
     EXPECT_EQ(tackler(5).rigidBody->getWorldTransform().getOrigin(), btVector3(0, 5, -40)) << "physics ran";
-    EXPECT_TRUE(gamePaused);
+    EXPECT_TRUE(play().paused);
 }
 
 // A new play asked for by the key callback starts inside the loop, paused or not, and unpauses.
 TEST_F(FrameLoopOnAWindow, NewPlayAskedForStartsInTheLoop) {
     moveBody(player(), 3.0f, 0.2f, -50.0f);
-    gamePaused = true;
-    newPlayRequested = true;
+    play().paused = true;
+    input.commands = {Command::NewPlay, Command::NewPlay};
     FrameLoopOptions options;
     options.maxFrames = 1;
     OutputCapture capture;
-    runFrameLoop(window, enemyControllers, options);
+    runLoop(options);
     const std::string output = capture.finish();
+    EXPECT_EQ(output.find("New play"), output.rfind("New play")) << "two requests in one poll start one play";
     EXPECT_NE(output.find("New play"), std::string::npos);
-    EXPECT_FALSE(gamePaused || newPlayRequested);
+    EXPECT_FALSE(play().paused);
+    EXPECT_TRUE(input.commands.empty());
     btTransform transform;
     player().rigidBody->getMotionState()->getWorldTransform(transform);
     EXPECT_EQ(transform.getOrigin(), btVector3(0, 0, 0));
+}
+// Each frame starts with an empty event list, so what reads it after the step sees that frame's events only.
+TEST_F(FrameLoopOnAWindow, EventsLastOneFrame) {
+    moveBody(player(), 0.0f, 0.2f, -105.0f);
+    FrameLoopOptions options;
+    options.maxFrames = 1;
+    OutputCapture capture;
+    // A frame shorter than a physics sub-step finds no contact yet.
+    for (int frame = 0; frame < 100 && !play().touchdownReached; ++frame) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        runLoop(options);
+    }
+    const GameEventList touchdownFrame = events();
+    runLoop(options);
+    capture.finish();
+    ASSERT_EQ(touchdownFrame.size(), 1u);
+    EXPECT_EQ(touchdownFrame[0].kind, GameEventKind::Touchdown);
+    EXPECT_TRUE(events().empty()) << "the touchdown was reported again";
+    EXPECT_TRUE(play().touchdownReached);
+}
+
+// Commands queued by the callbacks are applied in the frame that polled them: Quit ends the loop after it.
+TEST_F(FrameLoopOnAWindow, QueuedQuitEndsTheLoopAfterThatFrame) {
+    input.commands = {Command::ToggleWireframe, Command::Quit};
+    EXPECT_EQ(runLoop({}).frameMilliseconds.size(), 1u);
+    EXPECT_TRUE(glfwWindowShouldClose(window));
+    EXPECT_EQ(switches.wireframeMode, 1);
 }
 }  // namespace

@@ -1,11 +1,9 @@
-#include "app/run.h"
-
-#include "view/render_switches.h"
+#include "app/game_run.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-TEST(ApplyRendererSettings, EachSettingDrivesItsOwnSwitch) {
+TEST(RenderSwitchesFrom, EachSettingDrivesItsOwnSwitch) {
     const struct {
         RendererSettings renderer;
         int wireframe;
@@ -20,17 +18,11 @@ TEST(ApplyRendererSettings, EachSettingDrivesItsOwnSwitch) {
         {{false, false, false, true, false}, 0, 0, false, true},
     };
     for (const auto& c : cases) {
-        // Leftovers of an earlier setting must not survive.
-        wireframeMode = 1;
-        cullModeIndex = 2;
-        showNormals = true;
-        showTexcoords = true;
-        applyRendererSettings(c.renderer);
-        EXPECT_EQ(wireframeMode, c.wireframe);
-        EXPECT_EQ(cullModeIndex, c.cull);
-        EXPECT_EQ(showNormals, c.normals);
-        EXPECT_EQ(showTexcoords, c.texcoords);
+        const RenderSwitches switches = renderSwitchesFrom(c.renderer);
+        EXPECT_EQ(switches.wireframeMode, c.wireframe);
+        EXPECT_EQ(switches.cullModeIndex, c.cull);
+        EXPECT_EQ(switches.showNormals, c.normals);
+        EXPECT_EQ(switches.showTexcoords, c.texcoords);
     }
-    resetRenderSwitches();
 }
 }  // namespace

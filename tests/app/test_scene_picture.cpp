@@ -8,7 +8,6 @@
 #include "support/output_capture.h"
 #include "support/temporary_folder.h"
 #include "support/text_files.h"
-#include "view/render_switches.h"
 #include "view/scene_drawables.h"
 
 #include <gtest/gtest.h>
@@ -45,10 +44,10 @@ const std::vector<View> kViews = {
 void drawEveryView(const fs::path& folder, const std::string& prefix, SceneOptimisations optimisations,
                    std::uint32_t& treeIndexCount) {
     RunningScene scene(kSize, kSize, kSeed, optimisations);
-    treeIndexCount = sceneDrawables.treeMesh.indicesCount;
+    treeIndexCount = scene.run.scene.treeMesh.indicesCount;
     for (const View& view : kViews) {
-        showNormals = view.normalsShown;
-        wireframeMode = view.wireframe ? 1 : 0;
+        scene.run.switches.showNormals = view.normalsShown;
+        scene.run.switches.wireframeMode = view.wireframe ? 1 : 0;
         scene.drawFrame(view.runner, kElapsedMilliseconds, (folder / (prefix + "_" + view.name)).string());
     }
 }

@@ -1,5 +1,6 @@
 #include "app/bootstrapped_window.h"
 #include "app/swapchain_recreation.h"
+#include "app/swapchain_step.h"
 #include "app/vulkan_bootstrap.h"
 #include "support/log_lines.h"
 #include "support/output_capture.h"
@@ -361,7 +362,11 @@ TEST(RecreateSwapchain, FollowsTheWindowToItsNewSize) {
     ASSERT_EQ(height, 640);
 
     OutputCapture capture;
-    const VkExtent2D extent = recreateSwapchain(bootstrapped.context, bootstrapped.window, true);
+    const SurfaceSize surface = querySurfaceSize(bootstrapped.context, bootstrapped.window);
+    const VkExtent2D extent = surface.extent;
+    ASSERT_EQ(chooseSwapchainStep(true, kstSwapchainNeedsRecreation(), extent, bootstrapped.context.swapchainExtent),
+              SwapchainStep::Recreate);
+    replaceSwapchain(bootstrapped.context, surface.capabilities, extent, true);
     kstWaitForNextSwapchainImage();
     ASSERT_TRUE(kstSwapchainImageAcquired());
     kstStartRecordingCommands();

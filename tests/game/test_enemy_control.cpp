@@ -20,20 +20,20 @@ constexpr float kFrameRates[] = {5.0f, 10.0f, 30.0f, 60.0f, 144.0f, 240.0f};
 // heads for the middle of the end zone at the end and spends a truck when one closes in.
 class DodgingRunner {
 public:
-    explicit DodgingRunner(float stepSeconds) : deltaSeconds(stepSeconds) {
+    DodgingRunner(const GameSession& session, float stepSeconds) : game(session), deltaSeconds(stepSeconds) {
         float frontRowX = 0.0f;
         for (std::size_t i = 0; i < 8; ++i) {
-            frontRowX += gameObjects[kFirstTacklerIndex + i]->position.x / 8.0f;
+            frontRowX += game.field.gameObjects[kFirstTacklerIndex + i]->position.x / 8.0f;
         }
         side = frontRowX > -1.0f ? -1.0f : 1.0f;
     }
 
     PlayerKeys keys() {
-        const glm::vec3 me = playerPosition;
+        const glm::vec3 me = game.play.playerPosition;
         float push = 0.0f;
         float nearest = 1e9f;
         for (std::size_t i = 0; i < kTacklerCount; ++i) {
-            const glm::vec3 tackler = gameObjects[kFirstTacklerIndex + i]->position;
+            const glm::vec3 tackler = game.field.gameObjects[kFirstTacklerIndex + i]->position;
             const float dx = me.x - tackler.x;
             const float distance = std::hypot(dx, me.z - tackler.z);
             nearest = std::min(nearest, distance);
@@ -51,12 +51,13 @@ public:
         keys.right = steer > 0.1f;
         // Before contact, even when runner and tackler close in on each other for a whole long frame.
         const float reach = std::max(1.5f, 2.5f * kRunnerTopSpeed * deltaSeconds);
-        keys.truck = nearest < reach && truckMoves > 0 && burstTimer <= 0.0f && !truckPressed;
+        keys.truck = nearest < reach && game.play.truckMoves > 0 && game.play.burstTimer <= 0.0f && !truckPressed;
         truckPressed = keys.truck;
         return keys;
     }
 
 private:
+    const GameSession& game;
     float deltaSeconds;
     float side = -1.0f;
     bool truckPressed = false;
@@ -75,29 +76,26 @@ protected:
     void SetUp() override {}
 
     // Builds the field from the seed and plays up to `seconds` at the frame rate.
-    RunResult play(std::uint32_t seed, float framesPerSecond, Runner runner, float seconds, int trucks = 0) {
-        if (!gameObjects.empty()) {
-            TearDown();
-        }
+    RunResult playFrom(std::uint32_t seed, float framesPerSecond, Runner runner, float seconds, int trucks = 0) {
         buildField({seed, seed + 1});
         startPositions.clear();
         for (std::size_t i = 0; i < kTacklerCount; ++i) {
             startPositions.push_back(tackler(i).position);
         }
-        truckMoves = trucks;
+        play().truckMoves = trucks;
         const float deltaSeconds = 1.0f / framesPerSecond;
-        DodgingRunner dodger(deltaSeconds);
+        DodgingRunner dodger(game(), deltaSeconds);
         RunResult result;
         OutputCapture capture;
         for (int frame = 0; static_cast<float>(frame) * deltaSeconds < seconds; ++frame) {
-            const int trucksBefore = truckMoves;
-            advanceGameLogic(deltaSeconds, runner == Runner::Dodging ? dodger.keys() : PlayerKeys{}, enemyControllers);
-            result.trucksSpent += trucksBefore - truckMoves;
-            if (playerTackled) {
+            const int trucksBefore = play().truckMoves;
+            advanceGameLogic(game(), deltaSeconds, runner == Runner::Dodging ? dodger.keys() : PlayerKeys{});
+            result.trucksSpent += trucksBefore - play().truckMoves;
+            if (play().playerTackled) {
                 result.tackleSeconds = static_cast<float>(frame) * deltaSeconds;
                 break;
             }
-            if (touchdownReached) {
+            if (play().touchdownReached) {
                 result.touchdown = true;
                 break;
             }
@@ -112,7 +110,7 @@ protected:
 TEST_F(TacklerScript, IdleRunnerAtTheStartLineIsTackledWithinTwentySeconds) {
     for (float rate : kFrameRates) {
         for (std::uint32_t seed : {1u, 2u}) {
-            const RunResult result = play(seed, rate, Runner::Idle, 20.0f);
+            const RunResult result = playFrom(seed, rate, Runner::Idle, 20.0f);
             EXPECT_GE(result.tackleSeconds, 0.0f) << rate << " fps, seed " << seed;
         }
     }
@@ -120,8 +118,8 @@ TEST_F(TacklerScript, IdleRunnerAtTheStartLineIsTackledWithinTwentySeconds) {
 
 // With a runner who waits at the start, the rows beyond the first two only shuffle within their lanes.
 TEST_F(TacklerScript, TacklersHoldTheirLanesUntilTheRunnerComesNear) {
-    play(3, 60.0f, Runner::Idle, 1.5f);
-    ASSERT_FALSE(playerTackled);
+    playFrom(3, 60.0f, Runner::Idle, 1.5f);
+    ASSERT_FALSE(play().playerTackled);
     for (std::size_t i = 16; i < kTacklerCount; ++i) {
         const glm::vec3 position = tackler(i).position;
         EXPECT_NEAR(position.z, startPositions[i].z, 1.0f) << i;
@@ -132,7 +130,7 @@ TEST_F(TacklerScript, TacklersHoldTheirLanesUntilTheRunnerComesNear) {
 // Trucks are what a runner buys with the risk of a power-up; three of them see a dodger home.
 TEST_F(TacklerScript, RunnerWhoDodgesAndSpendsTrucksScoresAtEveryFrameRate) {
     for (float rate : kFrameRates) {
-        const RunResult result = play(4, rate, Runner::Dodging, 60.0f, 3);
+        const RunResult result = playFrom(4, rate, Runner::Dodging, 60.0f, 3);
         EXPECT_TRUE(result.touchdown) << rate << " fps, tackled after " << result.tackleSeconds << " s";
         EXPECT_GT(result.trucksSpent, 0) << rate << " fps";
     }
@@ -144,7 +142,7 @@ TEST_F(TacklerScript, DodgingWithoutTrucksIsAFairChanceAtEveryFrameRate) {
         int touchdowns = 0;
         constexpr std::uint32_t kRuns = 8;
         for (std::uint32_t seed = 1; seed <= kRuns; ++seed) {
-            touchdowns += play(seed * 1000003u, rate, Runner::Dodging, 60.0f).touchdown;
+            touchdowns += playFrom(seed * 1000003u, rate, Runner::Dodging, 60.0f).touchdown;
         }
         EXPECT_GT(touchdowns, 0) << rate << " fps";
         EXPECT_LT(touchdowns, static_cast<int>(kRuns)) << rate << " fps";

@@ -31,7 +31,7 @@ TEST_F(FrameLoopWithScript, TacklerWithoutAScriptedVelocityStandsStillWhileGravi
     moveBody(tackler(5), 0.0f, 5.0f, -40.0f);
     tackler(5).rigidBody->setLinearVelocity(btVector3(3, 0, 3));
     for (int frame = 0; frame < 3; ++frame) {
-        advanceGameLogic(1.0f / 60.0f, {}, enemyControllers);
+        advanceGameLogic(game(), 1.0f / 60.0f, {});
     }
     const btVector3 velocity = tackler(5).rigidBody->getLinearVelocity();
     EXPECT_EQ(velocity.x(), 0.0f);
@@ -41,12 +41,12 @@ TEST_F(FrameLoopWithScript, TacklerWithoutAScriptedVelocityStandsStillWhileGravi
 
 TEST_F(FrameLoopWithScript, ScriptSeesBothPositionsAndItsVelocityIsApplied) {
     useScript("function Update_enemy(dt, px, pz, ex, ez) set_enemy_position(px - ex, pz - ez) end");
-    advanceGameLogic(1.0f / 60.0f, {}, enemyControllers);
+    advanceGameLogic(game(), 1.0f / 60.0f, {});
     for (std::size_t i : {0u, 17u, 39u}) {
         const btVector3 origin = tackler(i).rigidBody->getWorldTransform().getOrigin();
         const btVector3 velocity = tackler(i).rigidBody->getLinearVelocity();
-        EXPECT_FLOAT_EQ(velocity.x(), playerPosition.x - origin.x()) << i;
-        EXPECT_FLOAT_EQ(velocity.z(), playerPosition.z - origin.z()) << i;
+        EXPECT_FLOAT_EQ(velocity.x(), play().playerPosition.x - origin.x()) << i;
+        EXPECT_FLOAT_EQ(velocity.z(), play().playerPosition.z - origin.z()) << i;
     }
 }
 
@@ -57,11 +57,11 @@ TEST_F(FrameLoopWithScript, RunnerAndTacklersGoOnAfterATouchdown) {
     PlayerKeys forward;
     forward.forward = true;
     for (int frame = 0; frame < 20; ++frame) {
-        advanceGameLogic(1.0f / 60.0f, forward, enemyControllers);
+        advanceGameLogic(game(), 1.0f / 60.0f, forward);
     }
     capture.finish();
-    EXPECT_TRUE(touchdownReached);
-    EXPECT_LT(playerPosition.z, -104.5f);
+    EXPECT_TRUE(play().touchdownReached);
+    EXPECT_LT(play().playerPosition.z, -104.5f);
     EXPECT_FLOAT_EQ(tackler(0).rigidBody->getLinearVelocity().z(), 1.0f);
 }
 
@@ -125,7 +125,7 @@ TEST_F(FrameLoopPhysics, AHalfSecondFrameMovesTheRunnerForHalfASecond) {
     moveBody(player(), 30.0f, 0.2f, 0.0f);
     for (int frame = 0; frame < 2; ++frame) {
         player().rigidBody->setLinearVelocity(btVector3(0, 0, -10));
-        advancePhysics(0.5f);
+        advancePhysics(game(), 0.5f);
     }
     EXPECT_NEAR(player().position.z, -10.0f, 1.0f);
 }

@@ -13,56 +13,57 @@
 
 namespace {
 using testing::MatchesRegex;
-using GameRules = FieldTest;
+class GameRules : public FieldTest {
+protected:
+    // Runs the handler for the pair in both orders and returns what it wrote to standard output.
+    std::string collideBothWays(GameObject& a, GameObject& b) {
+        OutputCapture capture;
+        handleCollision(play(), events(), &world(), &a, &b);
+        handleCollision(play(), events(), &world(), &b, &a);
+        return capture.finish();
+    }
+};
 
 int countMatches(const std::string& text, const std::string& pattern) {
     const std::regex expression(pattern);
     return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), expression), std::sregex_iterator()));
 }
 
-// Runs the handler for the pair in both orders and returns what it wrote to standard output.
-std::string collideBothWays(GameObject& a, GameObject& b) {
-    OutputCapture capture;
-    handleCollision(&a, &b);
-    handleCollision(&b, &a);
-    return capture.finish();
-}
-
 // Each order on its own scores, and the line is written for the first report only.
 TEST_F(GameRules, RunnerInTheEndzoneScoresATouchdownOnceInEitherOrder) {
     for (bool runnerFirst : {true, false}) {
-        resetGameState();
+        play() = PlayState{};
         OutputCapture capture;
         for (int report = 0; report < 3; ++report) {
-            runnerFirst ? handleCollision(&player(), &endzone()) : handleCollision(&endzone(), &player());
+            runnerFirst ? handleCollision(play(), events(), &world(), &player(), &endzone()) : handleCollision(play(), events(), &world(), &endzone(), &player());
         }
         EXPECT_THAT(capture.finish(), MatchesRegex(literalLogLine("LOG", "You Reached the Endzone!", "Main") + "\n"));
-        EXPECT_TRUE(touchdownReached);
-        EXPECT_FALSE(playerTackled);
-        EXPECT_EQ(firstOutcome, Outcome::Touchdown);
+        EXPECT_TRUE(play().touchdownReached);
+        EXPECT_FALSE(play().playerTackled);
+        EXPECT_EQ(play().firstOutcome, Outcome::Touchdown);
     }
 }
 
 TEST_F(GameRules, TacklerTouchingTheRunnerEndsTheRunOnceInEitherOrder) {
     for (bool runnerFirst : {true, false}) {
-        resetGameState();
+        play() = PlayState{};
         OutputCapture capture;
         for (int report = 0; report < 3; ++report) {
-            runnerFirst ? handleCollision(&player(), &tackler(7)) : handleCollision(&tackler(7), &player());
+            runnerFirst ? handleCollision(play(), events(), &world(), &player(), &tackler(7)) : handleCollision(play(), events(), &world(), &tackler(7), &player());
         }
         EXPECT_THAT(capture.finish(), MatchesRegex(literalLogLine("LOG", "GAME OVER", "Main") + "\n"));
-        EXPECT_TRUE(playerTackled);
-        EXPECT_EQ(firstOutcome, Outcome::Tackle);
+        EXPECT_TRUE(play().playerTackled);
+        EXPECT_EQ(play().firstOutcome, Outcome::Tackle);
     }
 }
 
 TEST_F(GameRules, BurstMakesThePlayerImmune) {
-    burstTimer = 0.01f;
+    play().burstTimer = 0.01f;
     EXPECT_EQ(collideBothWays(player(), tackler(0)), "");
-    EXPECT_FALSE(playerTackled);
-    burstTimer = 0.0f;
+    EXPECT_FALSE(play().playerTackled);
+    play().burstTimer = 0.0f;
     collideBothWays(player(), tackler(0));
-    EXPECT_TRUE(playerTackled);
+    EXPECT_TRUE(play().playerTackled);
 }
 
 // Both outcomes are written, once each, but the banner belongs to the one that came first.
@@ -72,7 +73,7 @@ TEST_F(GameRules, SecondOutcomeIsWrittenOnceAndTheFirstOneKeepsTheBanner) {
         Outcome first;
     } cases[] = {{true, Outcome::Tackle}, {false, Outcome::Touchdown}};
     for (const auto& c : cases) {
-        resetGameState();
+        play() = PlayState{};
         std::string output;
         for (int frame = 0; frame < 3; ++frame) {
             output += c.tackleFirst ? collideBothWays(player(), tackler(0)) : collideBothWays(endzone(), player());
@@ -80,9 +81,9 @@ TEST_F(GameRules, SecondOutcomeIsWrittenOnceAndTheFirstOneKeepsTheBanner) {
         for (int frame = 0; frame < 3; ++frame) {
             output += c.tackleFirst ? collideBothWays(endzone(), player()) : collideBothWays(player(), tackler(0));
         }
-        EXPECT_TRUE(playerTackled);
-        EXPECT_TRUE(touchdownReached);
-        EXPECT_EQ(firstOutcome, c.first);
+        EXPECT_TRUE(play().playerTackled);
+        EXPECT_TRUE(play().touchdownReached);
+        EXPECT_EQ(play().firstOutcome, c.first);
         EXPECT_EQ(countMatches(output, "GAME OVER"), 1);
         EXPECT_EQ(countMatches(output, "You Reached the Endzone!"), 1);
         EXPECT_LT(output.find(c.tackleFirst ? "GAME OVER" : "You Reached"),
@@ -95,10 +96,28 @@ TEST_F(GameRules, EachPowerUpGrantsOneTruckMoveAndLeavesTheWorld) {
     output += collideBothWays(player(), powerUp(2));
     EXPECT_EQ(output, "Power-up collected! Truck moves: 1\n");
     EXPECT_EQ(collideBothWays(player(), powerUp(4)), "Power-up collected! Truck moves: 2\n");
-    EXPECT_EQ(truckMoves, 2);
-    EXPECT_EQ(collectedPowerUps, (std::set<int>{powerUp(2).id, powerUp(4).id}));
+    EXPECT_EQ(play().truckMoves, 2);
+    EXPECT_EQ(play().collectedPowerUps, (std::set<int>{powerUp(2).id, powerUp(4).id}));
     EXPECT_EQ(bodiesInWorld(), 46);
     EXPECT_NE(powerUp(2).rigidBody, nullptr);
+}
+
+// Every rule that acts reports one event, in the order of the contacts; repeated contacts report nothing more.
+TEST_F(GameRules, EachRuleThatActsReportsOneEvent) {
+    OutputCapture capture;
+    collideBothWays(player(), powerUp(1));
+    collideBothWays(player(), endzone());
+    collideBothWays(tackler(3), player());
+    collideBothWays(player(), powerUp(1));
+    collideBothWays(player(), endzone());
+    capture.finish();
+    ASSERT_EQ(events().size(), 3u);
+    EXPECT_EQ(events()[0].kind, GameEventKind::PowerUpPickedUp);
+    EXPECT_EQ(events()[0].position, powerUp(1).position);
+    EXPECT_EQ(events()[0].truckMoves, 1);
+    EXPECT_EQ(events()[1].kind, GameEventKind::Touchdown);
+    EXPECT_EQ(events()[1].position, player().position);
+    EXPECT_EQ(events()[2].kind, GameEventKind::Tackle);
 }
 
 TEST_F(GameRules, PairsWithoutARuleChangeNothing) {
@@ -111,13 +130,14 @@ TEST_F(GameRules, PairsWithoutARuleChangeNothing) {
     };
     for (const auto& c : cases) {
         OutputCapture capture;
-        handleCollision(c.a, c.b);
-        handleCollision(c.b, c.a);
+        handleCollision(play(), events(), &world(), c.a, c.b);
+        handleCollision(play(), events(), &world(), c.b, c.a);
         EXPECT_EQ(capture.finish(), "");
     }
-    EXPECT_FALSE(touchdownReached);
-    EXPECT_FALSE(playerTackled);
-    EXPECT_EQ(truckMoves, 0);
+    EXPECT_FALSE(play().touchdownReached);
+    EXPECT_FALSE(play().playerTackled);
+    EXPECT_EQ(play().truckMoves, 0);
+    EXPECT_TRUE(events().empty());
     EXPECT_EQ(bodiesInWorld(), 48);
 }
 
@@ -127,7 +147,7 @@ TEST_F(GameRules, RunnerThroughAPowerUpPicksItUpOnceAcrossFrames) {
     moveBody(player(), target.x, 0.2f, target.z);
     OutputCapture capture;
     for (int frame = 0; frame < 5; ++frame) {
-        advancePhysics(1.0f / 60.0f);
+        advancePhysics(game(), 1.0f / 60.0f);
     }
     EXPECT_EQ(capture.finish(), "Power-up collected! Truck moves: 1\n");
     EXPECT_EQ(bodiesInWorld(), 47);
@@ -143,12 +163,12 @@ TEST_F(GameRules, RunnerWalkingIntoAPowerUpPicksItUpFromAnyDistance) {
         const glm::vec3 target = powerUp(2).position;
         moveBody(player(), target.x, 0.2f, target.z + 2.0f + 0.01f * static_cast<float>(offset));
         OutputCapture capture;
-        for (int frame = 0; frame < 60 && collectedPowerUps.empty(); ++frame) {
+        for (int frame = 0; frame < 60 && play().collectedPowerUps.empty(); ++frame) {
             player().rigidBody->setLinearVelocity(btVector3(0, 0, -kRunnerTopSpeed));
-            advancePhysics(1.0f / 60.0f);
+            advancePhysics(game(), 1.0f / 60.0f);
         }
         capture.finish();
-        missed += collectedPowerUps.empty();
+        missed += play().collectedPowerUps.empty();
     }
     EXPECT_EQ(missed, 0);
 }
@@ -158,7 +178,7 @@ TEST_F(GameRules, TacklerRunningThroughAPowerUpLeavesItInPlace) {
     moveBody(tackler(3), target.x + 0.3f, target.y, target.z);
     OutputCapture capture;
     for (int frame = 0; frame < 5; ++frame) {
-        advancePhysics(1.0f / 60.0f);
+        advancePhysics(game(), 1.0f / 60.0f);
     }
     EXPECT_EQ(capture.finish(), "");
     EXPECT_EQ(bodiesInWorld(), 48);
@@ -171,12 +191,12 @@ TEST_F(GameRules, EndzoneLetsTheRunnerInAndWritesTheTouchdownOnce) {
     player().rigidBody->setLinearVelocity(btVector3(0, 0, -3));
     OutputCapture capture;
     for (int frame = 0; frame < 11; ++frame) {
-        advancePhysics(1.0f / 60.0f);
+        advancePhysics(game(), 1.0f / 60.0f);
     }
     const std::string output = capture.finish();
     EXPECT_EQ(countMatches(output, "You Reached the Endzone!"), 1);
     EXPECT_LT(player().position.z, -105.3f);
-    EXPECT_TRUE(touchdownReached);
+    EXPECT_TRUE(play().touchdownReached);
 }
 
 // A frame runs one physics sub-step per 1/60 s (shorter ones for a fast runner), and contacts count
@@ -184,10 +204,10 @@ TEST_F(GameRules, EndzoneLetsTheRunnerInAndWritesTheTouchdownOnce) {
 // or a power-up, nor into and out of the end zone, without the contact counting.
 TEST_F(GameRules, FastRunnerCannotPassThroughAnythingInOneFrame) {
     enum class Target { Tackler, PowerUp, Endzone };
-    const auto decided = [](Target target) {
-        return target == Target::Tackler ? playerTackled
-               : target == Target::PowerUp ? !collectedPowerUps.empty()
-                                           : touchdownReached;
+    const auto decided = [this](Target target) {
+        return target == Target::Tackler ? play().playerTackled
+               : target == Target::PowerUp ? !play().collectedPowerUps.empty()
+                                           : play().touchdownReached;
     };
     for (float speed : {12.5f, 82.5f, 400.0f}) {
         for (float delta : {1.0f / 240.0f, 1.0f / 60.0f, 1.0f / 5.0f, 1.0f / 2.0f}) {
@@ -213,7 +233,7 @@ TEST_F(GameRules, FastRunnerCannotPassThroughAnythingInOneFrame) {
                 OutputCapture capture;
                 for (float seconds = 0.0f; seconds < 40.0f / speed && !decided(target); seconds += delta) {
                     player().rigidBody->setLinearVelocity(btVector3(0, 0, -speed));
-                    advancePhysics(delta);
+                    advancePhysics(game(), delta);
                 }
                 capture.finish();
                 EXPECT_TRUE(decided(target)) << "target " << static_cast<int>(target) << " passed at " << speed
@@ -226,10 +246,10 @@ TEST_F(GameRules, FastRunnerCannotPassThroughAnythingInOneFrame) {
 TEST_F(GameRules, RunnerStandingOnTheGroundTriggersNothing) {
     OutputCapture capture;
     for (int frame = 0; frame < 30; ++frame) {
-        advancePhysics(1.0f / 60.0f);
+        advancePhysics(game(), 1.0f / 60.0f);
     }
     EXPECT_EQ(capture.finish(), "");
-    EXPECT_FALSE(touchdownReached);
-    EXPECT_FALSE(playerTackled);
+    EXPECT_FALSE(play().touchdownReached);
+    EXPECT_FALSE(play().playerTackled);
 }
 }  // namespace

@@ -21,7 +21,7 @@ namespace {
 using GameWorld = FieldTest;
 
 TEST_F(GameWorld, FieldHoldsFortyEightObjectsInTheirFixedOrder) {
-    ASSERT_EQ(gameObjects.size(), 48u);
+    ASSERT_EQ(field().gameObjects.size(), 48u);
     const struct {
         std::size_t index;
         int id;
@@ -42,13 +42,13 @@ TEST_F(GameWorld, FieldHoldsFortyEightObjectsInTheirFixedOrder) {
         EXPECT_EQ(tackler(i).id, static_cast<int>(i) + 2);
         EXPECT_EQ(tackler(i).type, ObjectType::Enemy);
     }
-    for (const auto& entry : gameObjects) {
+    for (const auto& entry : field().gameObjects) {
         ASSERT_NE(entry->rigidBody, nullptr) << entry->name;
         EXPECT_EQ(entry->rigidBody->getUserPointer(), entry.get()) << entry->name;
     }
     EXPECT_EQ(bodiesInWorld(), 48);
-    ASSERT_EQ(enemyControllers.size(), kTacklerCount);
-    for (const auto& controller : enemyControllers) {
+    ASSERT_EQ(enemyControllers().size(), kTacklerCount);
+    for (const auto& controller : enemyControllers()) {
         EXPECT_TRUE(controller->scriptLoaded);
     }
 }
@@ -115,10 +115,10 @@ TEST_F(GameWorld, PowerUpsHangAtFixedDepthsOnWholeNumbersAcrossTheMiddle) {
     }
 }
 
-std::vector<glm::vec3> placedPositions() {
+std::vector<glm::vec3> placedPositions(const GameField& field) {
     std::vector<glm::vec3> positions;
     for (std::size_t index = kFirstTacklerIndex; index < kFirstPowerUpIndex + kPowerUpCount; ++index) {
-        positions.push_back(gameObjects[index]->position);
+        positions.push_back(field.gameObjects[index]->position);
     }
     return positions;
 }
@@ -129,7 +129,7 @@ TEST_F(GameWorld, SeedFromOneNumberPlacesTacklersAndPowerUpsTheSameEveryTime) {
     const auto placedFrom = [this](std::uint32_t seed) {
         TearDown();
         buildField(placementSeedsFrom(seed));
-        return placedPositions();
+        return placedPositions(field());
     };
     const std::vector<glm::vec3> first = placedFrom(31);
     EXPECT_EQ(placedFrom(31), first);
@@ -140,7 +140,7 @@ TEST_F(GameWorld, SeedFromOneNumberPlacesTacklersAndPowerUpsTheSameEveryTime) {
 
 TEST_F(GameWorld, TransformSyncMovesTheEndzoneToItsBody) {
     EXPECT_EQ(endzone().position, glm::vec3(0.0f));
-    advancePhysics(1.0f / 60.0f);
+    advancePhysics(game(), 1.0f / 60.0f);
     EXPECT_EQ(endzone().position, glm::vec3(0.0f, 0.0f, -110.0f));
 }
 
@@ -150,10 +150,10 @@ TEST_F(GameWorld, RunnerStaysUprightWhateverHitsIt) {
     player().rigidBody->applyTorqueImpulse(btVector3(500, 0, 500));
     OutputCapture capture;
     for (int frame = 0; frame < 30; ++frame) {
-        advancePhysics(1.0f / 60.0f);
+        advancePhysics(game(), 1.0f / 60.0f);
     }
     capture.finish();
-    EXPECT_TRUE(playerTackled) << "the tackler did not reach the runner";
+    EXPECT_TRUE(play().playerTackled) << "the tackler did not reach the runner";
     const glm::quat rotation = player().rotation;
     EXPECT_NEAR(std::abs(rotation.w), 1.0f, 1e-5f);
 }
@@ -167,16 +167,16 @@ class NewPlay : public FieldTest {
 protected:
     // A play that ended in a tackle after a pickup and a burst.
     void playUntilTackled() {
-        truckMoves = 1;
+        play().truckMoves = 1;
         PlayerKeys keys;
         keys.truck = true;
-        applyPlayerControl(1.0f / 60.0f, keys);
-        burstTimer = 0.0f;
+        applyPlayerControl(play(), events(), player(), 1.0f / 60.0f, keys);
+        play().burstTimer = 0.0f;
         moveBody(tackler(0), player().position.x, -0.9f, -0.2f);
-        collectedPowerUps.insert(powerUp(1).id);
-        physicsWorld->removeBody(powerUp(1).rigidBody);
+        play().collectedPowerUps.insert(powerUp(1).id);
+        field().physicsWorld->removeBody(powerUp(1).rigidBody);
         for (int frame = 0; frame < 5; ++frame) {
-            advancePhysics(1.0f / 60.0f);
+            advancePhysics(game(), 1.0f / 60.0f);
         }
     }
 };
@@ -184,22 +184,25 @@ protected:
 TEST_F(NewPlay, PutsTheRunnerBackAtTheStartAtRestAndClearsThePlay) {
     OutputCapture capture;
     playUntilTackled();
-    ASSERT_TRUE(playerTackled);
+    ASSERT_TRUE(play().playerTackled);
     player().rigidBody->setLinearVelocity(btVector3(4, 1, -6));
-    gamePaused = true;
-    newPlayRequested = true;
-    startNewPlay(enemyControllers);
+    play().paused = true;
+    events().clear();
+    startNewPlay(game());
     const std::string output = capture.finish();
 
     EXPECT_EQ(countLines(output, "^" + literalLogLine("LOG", "New play", "Main") + "$"), 1);
     EXPECT_EQ(countLines(output, "^LOG:     Creating enemy at position: "), 40);
     EXPECT_EQ(countLines(output, "^cwd: "), 40);
     EXPECT_LT(output.find("New play"), output.find("Creating enemy"));
-    EXPECT_FALSE(playerTackled || touchdownReached || gamePaused || newPlayRequested);
-    EXPECT_EQ(firstOutcome, Outcome::None);
-    EXPECT_EQ(truckMoves, 0);
-    EXPECT_EQ(burstTimer, 0.0f);
-    EXPECT_TRUE(collectedPowerUps.empty());
+    EXPECT_FALSE(play().playerTackled || play().touchdownReached || play().paused);
+    ASSERT_EQ(events().size(), 1u);
+    EXPECT_EQ(events()[0].kind, GameEventKind::NewPlay);
+    EXPECT_EQ(events()[0].position, glm::vec3(0.0f));
+    EXPECT_EQ(play().firstOutcome, Outcome::None);
+    EXPECT_EQ(play().truckMoves, 0);
+    EXPECT_EQ(play().burstTimer, 0.0f);
+    EXPECT_TRUE(play().collectedPowerUps.empty());
     EXPECT_EQ(bodiesInWorld(), 48);
     btTransform transform;
     player().rigidBody->getMotionState()->getWorldTransform(transform);
@@ -207,9 +210,9 @@ TEST_F(NewPlay, PutsTheRunnerBackAtTheStartAtRestAndClearsThePlay) {
     EXPECT_EQ(player().rigidBody->getLinearVelocity(), btVector3(0, 0, 0));
     // The contact of the tackle is gone with the old play, even in a frame too short for a sub-step.
     OutputCapture shortFrameCapture;
-    advancePhysics(1.0f / 240.0f);
+    advancePhysics(game(), 1.0f / 240.0f);
     EXPECT_EQ(shortFrameCapture.finish(), "");
-    EXPECT_FALSE(playerTackled);
+    EXPECT_FALSE(play().playerTackled);
 }
 
 // The generators go on from where the first play left them, so a run from the same seeds places every
@@ -235,7 +238,7 @@ TEST_F(NewPlay, PlacesTacklersAndPowerUpsAfreshFromTheGeneratorsThatGoOn) {
                 EXPECT_FLOAT_EQ(tackler(i).position.x, static_cast<float>(jitter(tacklerGenerator) + 2 * a + gap - 10))
                     << play << " play, tackler " << i;
                 EXPECT_FLOAT_EQ(tackler(i).position.z, -10.0f - 2.5f * static_cast<float>(b)) << play << " play";
-                EXPECT_FLOAT_EQ(enemyControllers[i]->x, tackler(i).position.x);
+                EXPECT_FLOAT_EQ(enemyControllers()[i]->x, tackler(i).position.x);
             }
         }
         for (std::size_t k = 0; k < kPowerUpCount; ++k) {
@@ -248,7 +251,7 @@ TEST_F(NewPlay, PlacesTacklersAndPowerUpsAfreshFromTheGeneratorsThatGoOn) {
         firstPlay.push_back(tackler(i).position.x);
     }
     OutputCapture capture;
-    startNewPlay(enemyControllers);
+    startNewPlay(game());
     capture.finish();
     expectPlacement("second", 40);
     int moved = 0;
@@ -267,12 +270,12 @@ TEST_F(NewPlay, GivesEveryTacklerAFreshScriptWhoseInitRunsAgain) {
     folder.emplace("inits = 0\nfunction Init_enemy(x, z) inits = inits + 1; set_enemy_position(inits, z) end\n");
     buildField();
     OutputCapture capture;
-    startNewPlay(enemyControllers);
-    startNewPlay(enemyControllers);
+    startNewPlay(game());
+    startNewPlay(game());
     capture.finish();
     for (std::size_t i = 0; i < kTacklerCount; ++i) {
-        EXPECT_EQ(enemyControllers[i]->velocityX, 1.0f) << i;
-        EXPECT_EQ(enemyControllers[i]->velocityZ, tackler(i).position.z) << i;
+        EXPECT_EQ(enemyControllers()[i]->velocityX, 1.0f) << i;
+        EXPECT_EQ(enemyControllers()[i]->velocityZ, tackler(i).position.z) << i;
     }
     TearDown();
     folder.reset();
@@ -287,7 +290,7 @@ TEST_F(NewPlay, FailingInitEndsTheGameAsAtStartUp) {
     buildField();
     std::ofstream(folder->rootPath() / "scripts" / "enemy_control.lua") << "function Init_enemy(x, z) error('no start') end\n";
     OutputCapture capture;
-    EXPECT_THROW(startNewPlay(enemyControllers), LuaError);
+    EXPECT_THROW(startNewPlay(game()), LuaError);
     capture.finish();
     TearDown();
     folder.reset();
@@ -299,14 +302,14 @@ TEST_F(NewPlay, BringsThePowerUpsBack) {
     OutputCapture capture;
     const glm::vec3 first = powerUp(2).position;
     moveBody(player(), first.x, 0.2f, first.z);
-    advancePhysics(1.0f / 60.0f);
-    ASSERT_EQ(truckMoves, 1);
-    startNewPlay(enemyControllers);
+    advancePhysics(game(), 1.0f / 60.0f);
+    ASSERT_EQ(play().truckMoves, 1);
+    startNewPlay(game());
     const glm::vec3 again = powerUp(2).position;
     moveBody(player(), again.x, 0.2f, again.z);
-    advancePhysics(1.0f / 60.0f);
+    advancePhysics(game(), 1.0f / 60.0f);
     const std::string output = capture.finish();
-    EXPECT_EQ(truckMoves, 1);
+    EXPECT_EQ(play().truckMoves, 1);
     EXPECT_EQ(countLines(output, "^Power-up collected! Truck moves: 1$"), 2);
     EXPECT_EQ(bodiesInWorld(), 47);
 }

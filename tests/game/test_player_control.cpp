@@ -220,20 +220,23 @@ using ApplyPlayerControl = FieldTest;
 TEST_F(ApplyPlayerControl, SetsTheRunnerBodyAndReturnsItsPositionBeforeTheChange) {
     moveBody(player(), 1.0f, 0.2f, -3.0f);
     player().rigidBody->setLinearVelocity(btVector3(10, 0, -10));
-    const glm::vec3 position = applyPlayerControl(kDelta, keysWith(&PlayerKeys::right));
+    const glm::vec3 position = applyPlayerControl(play(), events(), player(), kDelta, keysWith(&PlayerKeys::right));
     EXPECT_EQ(position, glm::vec3(1.0f, 0.2f, -3.0f));
     const btVector3 velocity = player().rigidBody->getLinearVelocity();
     expectVelocity(glm::vec3(velocity.x(), velocity.y(), velocity.z()), glm::vec3(10.5f, 0, -8));
 }
 
 TEST_F(ApplyPlayerControl, BurstSpendsAGlobalTruckMoveAndSaysSo) {
-    truckMoves = 2;
+    play().truckMoves = 2;
     OutputCapture capture;
-    applyPlayerControl(kDelta, keysWith(&PlayerKeys::truck));
-    applyPlayerControl(kDelta, keysWith(&PlayerKeys::truck));
+    applyPlayerControl(play(), events(), player(), kDelta, keysWith(&PlayerKeys::truck));
+    applyPlayerControl(play(), events(), player(), kDelta, keysWith(&PlayerKeys::truck));
     EXPECT_EQ(capture.finish(), "Truck burst used! Remaining trucks: 1\n");
-    EXPECT_EQ(truckMoves, 1);
-    EXPECT_TRUE(truckKeyWasDown);
-    EXPECT_FLOAT_EQ(burstTimer, 0.3f - kDelta);
+    EXPECT_EQ(play().truckMoves, 1);
+    EXPECT_TRUE(play().truckKeyWasDown);
+    EXPECT_FLOAT_EQ(play().burstTimer, 0.3f - kDelta);
+    ASSERT_EQ(events().size(), 1u) << "one burst, one event";
+    EXPECT_EQ(events()[0].kind, GameEventKind::BurstStarted);
+    EXPECT_EQ(events()[0].truckMoves, 1);
 }
 }  // namespace

@@ -1,11 +1,15 @@
 #pragma once
-// The real-time loop: time, physics with the contact rules, transforms, events, the runner's keys,
-// the tacklers' scripts, then the frame's rendering. The game's part of an iteration is in
-// game/frame_loop.h, the drawing in view/frame_rendering.h; this loop calls both.
-#include "enemy/enemy_controller.h"
+// The real-time loop: time, physics with the contact rules, transforms, window events and the commands they
+// queued, the runner's keys, the tacklers' scripts, then the swapchain step and the frame's rendering. The
+// game's part of an iteration is in game/frame_loop.h, the drawing in view/frame_rendering.h; this loop
+// calls both and is the only place that applies commands.
+#include "app/key_table.h"
+#include "app/vulkan_bootstrap.h"
+#include "game/game_world.h"
+#include "view/frame_rendering.h"
+#include "view/render_switches.h"
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 struct GLFWwindow;
@@ -20,10 +24,31 @@ struct FrameStatistics {
     std::vector<double> acquireWaitMilliseconds;  // time renderFrame waited for the swapchain image
 };
 
+// What the loop drives; the run owns all of it.
+struct FrameLoopParts {
+    GLFWwindow* window = nullptr;
+    WindowInput& input;  // installed on window (installWindowInput)
+    GameSession& game;
+    RenderSwitches& switches;
+    FrameRenderer& renderer;
+    VulkanContext* vulkan = nullptr;  // the swapchain kept at the window's size; null (tests of the game logic): none
+    bool depthTest = true;            // what a recreated swapchain's framebuffers get
+};
+
+// What the commands of one poll leave to the loop.
+struct CommandEffects {
+    bool newPlay = false;  // start a new play once this frame's commands are applied
+};
+
+// Applies one command: Quit marks the window to close, the toggles change the switches or the play's pause,
+// ReloadShaders recompiles every pipeline, NewPlay is left to the loop through effects.
+void applyCommand(Command command, GLFWwindow* window, PlayState& play, RenderSwitches& switches,
+                  CommandEffects& effects);
+
 // Runs frames until the window should close, maxFrames have run, or one screenshot frame has run. An error
 // raised in a key callback leaves after the event polling; a resized window gets a new swapchain before the
 // next frame; an iconified window, or one without area, waits for events and is not drawn, and that time
 // is not played. A frame that starts paused moves nothing and its time counts neither for the game nor for
-// the shaders; a new play asked for by the keys starts right after the events are polled.
-FrameStatistics runFrameLoop(GLFWwindow* window, std::vector<std::unique_ptr<EnemyController>>& enemyControllers,
-                             const FrameLoopOptions& options);
+// the shaders; a new play asked for by the keys starts right after the events are polled. The game's event
+// list holds each frame's events from its physics step until the next frame begins.
+FrameStatistics runFrameLoop(FrameLoopParts parts, const FrameLoopOptions& options);

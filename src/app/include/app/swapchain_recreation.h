@@ -4,11 +4,14 @@
 
 struct GLFWwindow;
 
-// Replaces swapchain, depth image and the framework's framebuffers with ones at the surface's current extent,
-// destroying the old ones once every submitted frame has finished, and logs the new size; keeps them when
-// the extent is unchanged and the driver did not find the swapchain out of date. Returns that extent; 0 x 0, with nothing changed,
-// while the window has no area (minimised).
-VkExtent2D recreateSwapchain(VulkanContext& context, GLFWwindow* window, bool depthTest);
-// The replacement itself, at extent (not 0 x 0) on a surface with these capabilities, whatever the current size.
+// The surface's capabilities and the extent a swapchain made now would get; 0 x 0 while the window has no
+// area (minimised). A surface that can no longer be drawn to is fatal.
+struct SurfaceSize {
+    VkSurfaceCapabilitiesKHR capabilities{};
+    VkExtent2D extent{0, 0};
+};
+SurfaceSize querySurfaceSize(const VulkanContext& context, GLFWwindow* window);
+// Replaces swapchain, depth image and the framework's framebuffers with ones at extent (not 0 x 0) on a surface
+// with these capabilities, destroying the old ones once every submitted frame has finished, and logs the new size.
 void replaceSwapchain(VulkanContext& context, const VkSurfaceCapabilitiesKHR& capabilities, VkExtent2D extent,
                       bool depthTest);

@@ -3,6 +3,7 @@
 // the runner's keys and the tacklers' scripts. It takes chosen time steps and keys, so it runs without
 // a window; the loop itself, with the events and the frame's rendering, belongs to the run.
 #include "enemy/enemy_controller.h"
+#include "game/game_world.h"
 #include "game/player_control.h"
 
 #include <chrono>
@@ -45,19 +46,17 @@ struct PhysicsSubSteps {
 // 1/60 s, halved until a sub-step carries the runner at runnerSpeed no farther than kMaxRunnerStepDistance.
 PhysicsSubSteps choosePhysicsSubSteps(float deltaSeconds, float runnerSpeed);
 
-// Steps the physics world over the whole time step, which reports contacts after every sub-step, and copies
-// the transforms back.
-void advancePhysics(float deltaSeconds);
+// Steps the field's physics world over the whole time step, which reports contacts after every sub-step (the
+// rules then change the play and append to the events), and copies the transforms back.
+void advancePhysics(GameSession& game, float deltaSeconds);
 
 // Sets every tackler's script input from its body, runs Update_enemy and applies the velocity it set,
 // keeping the body's vertical velocity.
-void updateTacklers(float deltaSeconds, glm::vec3 runnerPosition,
-                    std::vector<std::unique_ptr<EnemyController>>& enemyControllers);
+void updateTacklers(GameObjectList& gameObjects, float deltaSeconds, glm::vec3 runnerPosition,
+                    EnemyControllerList& enemyControllers);
 
 // Applies the keys to the runner, stores playerPosition and updates the tacklers.
-void advanceRunnerAndTacklers(float deltaSeconds, PlayerKeys keys,
-                              std::vector<std::unique_ptr<EnemyController>>& enemyControllers);
+void advanceRunnerAndTacklers(GameSession& game, float deltaSeconds, PlayerKeys keys);
 
-// One iteration's game logic without events or rendering.
-void advanceGameLogic(float deltaSeconds, PlayerKeys keys,
-                      std::vector<std::unique_ptr<EnemyController>>& enemyControllers);
+// One iteration's game logic without window events or rendering.
+void advanceGameLogic(GameSession& game, float deltaSeconds, PlayerKeys keys);

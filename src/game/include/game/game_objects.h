@@ -28,11 +28,11 @@ struct GameObject {
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
-// Owned game objects in the order above; emptied at shutdown.
-extern std::vector<std::unique_ptr<GameObject>> gameObjects;
+// Owned game objects in the order above; the field holds them (game/game_world.h).
+using GameObjectList = std::vector<std::unique_ptr<GameObject>>;
 
 // A new object with type Player (0) and no body.
 std::unique_ptr<GameObject> makeGameObject(int id, std::string name, glm::vec3 position);
 
 // Copies every body's motion-state transform into its object's position and rotation.
-void syncTransformsFromPhysics();
+void syncTransformsFromPhysics(GameObjectList& gameObjects);

@@ -4,9 +4,11 @@
 // key adds 150 / 60 units per second. The step applies that law for any time step in closed form, so
 // holding a key for the same time gives the same velocity at every frame rate (top speed 12.5 units per
 // second per axis), and at 1/60 s it is exactly the per-frame law.
-#include <glm/vec3.hpp>
+#include "game/game_events.h"
+#include "game/game_objects.h"
+#include "game/play_state.h"
 
-struct GLFWwindow;
+#include <glm/vec3.hpp>
 
 // The keys the runner reacts to, as polled this frame.
 struct PlayerKeys {
@@ -40,13 +42,11 @@ inline constexpr float kRunnerTopSpeed =
 inline constexpr float kBurstSeconds = 0.3f;                 // undamped and immune to tackles
 inline constexpr float kBurstVelocityChange = -25.0f;        // along z, once: 1500 units/s² for one 1/60 s frame
 
-// Reads the seven keys; the only window-system call of the player control.
-PlayerKeys readPlayerKeys(GLFWwindow* window);
-
 // The control deltaSeconds later; no window system, no physics. A burst covers the first 0.3 s after
 // the frame it starts in, even when that time ends within a frame.
 RunnerControlStep nextRunnerControl(RunnerControl control, PlayerKeys keys, float deltaSeconds);
 
-// Applies the keys to the player body (gameObjects[1]) and the burst state, writing
-// "Truck burst used! Remaining trucks: " when a burst starts; returns the body's position before the change.
-glm::vec3 applyPlayerControl(float deltaSeconds, PlayerKeys keys);
+// Applies the keys to the runner's body and the play's burst state, writing "Truck burst used! Remaining
+// trucks: " and reporting BurstStarted when a burst starts; returns the body's position before the change.
+glm::vec3 applyPlayerControl(PlayState& play, GameEventList& events, GameObject& runner, float deltaSeconds,
+                             PlayerKeys keys);

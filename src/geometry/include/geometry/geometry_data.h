@@ -18,8 +18,9 @@ struct GeometryData {
     std::vector<glm::vec2> textureCoordinates;
 };
 
-// The uploaded mesh: one host-coherent buffer per stream. A plain value that may be copied freely;
-// exactly one copy is released with destroy().
+// The uploaded mesh: one host-coherent buffer per stream, owned. Moving hands the buffers over; the buffers
+// are released through the framework by destroy() or the destructor, whichever comes first, so the framework
+// must still be initialised then.
 struct GpuGeometry {
     VkBuffer positionsBuffer = VK_NULL_HANDLE;
     VkBuffer indicesBuffer = VK_NULL_HANDLE;
@@ -28,7 +29,14 @@ struct GpuGeometry {
     VkBuffer normalsBuffer = VK_NULL_HANDLE;
     VkBuffer textureCoordinatesBuffer = VK_NULL_HANDLE;
 
-    // Releases every buffer through the framework; leaves the handles as they are.
+    GpuGeometry() = default;
+    GpuGeometry(GpuGeometry&& other) noexcept;
+    GpuGeometry& operator=(GpuGeometry&& other) noexcept;
+    GpuGeometry(const GpuGeometry&) = delete;
+    GpuGeometry& operator=(const GpuGeometry&) = delete;
+    ~GpuGeometry();
+
+    // Releases every buffer now and leaves the mesh empty; an empty mesh releases nothing.
     void destroy();
 };
 

@@ -5,14 +5,22 @@
 
 #include <vulkan/vulkan.h>
 
+// Owns its uniform buffer: moving hands it over, the destructor releases it through the framework.
 struct DrawableBinding {
     VkBuffer uniformBuffer = VK_NULL_HANDLE;
     VkDescriptorSet descriptorSet = VK_NULL_HANDLE;
+
+    DrawableBinding() = default;
+    DrawableBinding(DrawableBinding&& other) noexcept;
+    DrawableBinding& operator=(DrawableBinding&& other) noexcept;
+    DrawableBinding(const DrawableBinding&) = delete;
+    DrawableBinding& operator=(const DrawableBinding&) = delete;
+    ~DrawableBinding();
 };
 
 // A zeroed object uniform buffer and a set with the object layout; the set is not written yet.
 DrawableBinding createDrawableBinding(const RenderResources& resources);
 // A zeroed object uniform buffer and a set written with it, the two light blocks and the texture.
 DrawableBinding createTexturedBinding(const RenderResources& resources, VkImageView texture);
-// Destroys the uniform buffer; the set goes with the descriptor pool.
-void destroyDrawableBinding(const DrawableBinding& binding);
+// Destroys the uniform buffer now and leaves the binding empty; the set goes with the descriptor pool.
+void destroyDrawableBinding(DrawableBinding& binding);

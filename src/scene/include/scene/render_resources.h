@@ -33,7 +33,16 @@ struct RenderResources {
 // formats answers the format choices; an empty query asks the physical device.
 RenderResources createRenderResources(VkPhysicalDevice physicalDevice, VkDevice device, VkQueue queue,
                                       uint32_t queueFamilyIndex, const MxtFormatPropertiesQuery& formats = {});
-// Destroys the object layout, then the pool with every set allocated from it.
-void destroyDescriptorLayoutAndPool(RenderResources& resources);
-// Destroys the sampler, the light buffers, the textures with the upload pool, then the pipelines.
-void destroySamplerLightsTexturesAndPipelines(RenderResources& resources);
+// Destroys the object layout, the pool with every set allocated from it, the sampler, the light buffers, the
+// textures with the upload pool, then the pipelines; the device must be idle and the framework initialised.
+void destroyRenderResources(RenderResources& resources);
+
+// The run's render resources, owned: destroyed, it destroys them (destroyRenderResources) unless empty.
+struct OwnedRenderResources {
+    RenderResources resources;
+
+    OwnedRenderResources() = default;
+    OwnedRenderResources(const OwnedRenderResources&) = delete;
+    OwnedRenderResources& operator=(const OwnedRenderResources&) = delete;
+    ~OwnedRenderResources();
+};

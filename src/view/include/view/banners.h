@@ -4,9 +4,11 @@
 #include "geometry/geometry_data.h"
 #include "scene/drawable_binding.h"
 #include "scene/render_resources.h"
+#include "view/drawn_state.h"
 
 #include <vector>
 
+// Owns its meshes and bindings; destroyed, it releases the text meshes and buffers, then the fixed meshes.
 struct BannerResources {
     GpuGeometry hudBandMesh;
     GpuGeometry touchdownBannerMesh;
@@ -20,19 +22,12 @@ struct BannerResources {
     std::vector<GpuGeometry> textMeshesInFlight;
 };
 
-// Written by the world creation and the frame rendering, emptied at shutdown.
-extern BannerResources bannerResources;
-
 // The band, the two banner quads and the five buffers and sets; no set is written yet.
-void createBannerResources(const RenderResources& resources);
+void createBannerResources(BannerResources& banners, const RenderResources& resources);
 // Releases the text meshes of the previous frame; call after the wait for the next swapchain image.
-void releaseFinishedTextMeshes();
+void releaseFinishedTextMeshes(BannerResources& banners);
 // Records the heads-up display: the trucks left, "PAUSED" while paused, and once the play has an
 // outcome the keys that go on from there.
-void drawHud(const RenderResources& resources, int wireframeMode, int cullModeIndex);
+void drawHud(BannerResources& banners, const RenderResources& resources, const DrawnState& state);
 // Records the banner of the play's first outcome, if it has one.
-void drawOutcomeBanners(const RenderResources& resources, int wireframeMode, int cullModeIndex);
-// Destroys the five uniform buffers.
-void destroyBannerUniformBuffers();
-// Releases the three fixed meshes and any text meshes still held.
-void destroyBannerMeshes();
+void drawOutcomeBanners(BannerResources& banners, const RenderResources& resources, const DrawnState& state);

@@ -1,11 +1,19 @@
 #pragma once
 // Step 7 of the frame loop: the current game state drawn and presented as one frame.
+#include "game/game_objects.h"
+#include "scene/object_uniforms.h"
 #include "scene/render_resources.h"
+#include "scene/view_frustum.h"
+#include "view/banners.h"
+#include "view/drawn_state.h"
+#include "view/scene_drawables.h"
 
 #include <vulkan/vulkan.h>
 
+#include <array>
+#include <chrono>
 #include <cstdint>
-#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,32 +36,35 @@ struct ScreenshotTarget {
     VkPhysicalDevice physicalDevice = VK_NULL_HANDLE;
 };
 
-// The swapchain after a recreation: its extent (0 x 0 while the window has no area) and its images.
-struct RecreatedSwapchain {
-    VkExtent2D extent{0, 0};
-    std::vector<VkImage> images;
-};
-
+// What the frame rendering draws with; the run owns all of it for as long as frames are drawn.
 struct FrameRenderingSetup {
     const RenderResources* resources = nullptr;
+    const SceneDrawables* scene = nullptr;
+    BannerResources* banners = nullptr;  // the banners keep each frame's text meshes until the GPU is done
     FrameCamera camera;
     ScreenshotTarget screenshot;
-    // Makes a swapchain at the window's current size; without it (tests of the game logic) none is made.
-    std::function<RecreatedSwapchain()> recreateSwapchain;
     bool cullToView = true;  // skip the tacklers, power-ups and trees wholly outside this frame's view
 };
 
-// Start-up hands the render resources, camera and screenshot target over before the first frame.
-void configureFrameRendering(FrameRenderingSetup setup);
-// Asks for a new swapchain before the next frame; the window's framebuffer-size callback calls it.
-void requestSwapchainRecreation();
-// Draws and presents one frame; returns the seconds spent waiting for the swapchain image. A swapchain that
-// was asked to follow the window, or that acquire or present found out of date, is recreated first; while
-// the window has no area nothing is drawn. The camera's aspect ratio and the screenshot follow the new size.
-// Without a configured setup (tests of the game logic) it draws nothing and returns 0.
-double renderFrame(std::int64_t elapsedMilliseconds);
-// Whether a screenshot run failed to write its file; the run then ends with status 1.
-bool screenshotFailed();
+struct FrameRenderer {
+    FrameRenderingSetup setup;  // without resources (tests of the game logic) nothing is drawn
+    bool screenshotFailed = false;  // a screenshot run that failed to write its file ends with status 1
+    // The working block: each object's fields are written into it and the whole block copied to its buffer.
+    ObjectUniforms frameUniforms{};
+    // This frame's view when draws outside it are skipped, and for each tackler and power-up whether the
+    // block last written (with that frame's camera) puts it wholly outside; false until the first write.
+    std::optional<ViewFrustum> view;
+    std::array<bool, kTacklerCount> tacklerOutsideView{};
+    std::array<bool, kPowerUpCount> powerUpOutsideView{};
+};
+
+// Draws and presents one frame of state into the current swapchain; returns the seconds spent waiting for the
+// swapchain image. A swapchain that acquire finds out of date draws nothing (the loop recreates it before
+// the next frame). Without resources (tests of the game logic) it draws nothing and returns 0.
+double renderFrame(FrameRenderer& renderer, const DrawnState& state, std::int64_t elapsedMilliseconds);
+// The camera's aspect ratio and the screenshot target follow a new swapchain of this extent and images.
+void followSwapchain(FrameRenderer& renderer, VkExtent2D extent, std::vector<VkImage> images);
 // Gives every tackler and power-up the block of its starting place before the first frame, so that the
 // ones whose turn to be updated has not come yet are drawn where they stand rather than not at all.
-void writeStartingInstanceBlocks();
+void writeStartingInstanceBlocks(FrameRenderer& renderer, const DrawnState& state,
+                                 std::chrono::steady_clock::time_point startTime);

@@ -18,6 +18,8 @@ struct SceneOptimisations {
     bool cullToView = true;     // skip tacklers, power-ups and trees wholly outside the view
 };
 
+// Owns every mesh and binding; destroyed, it releases the uniform buffers first, then the meshes (the sets go
+// with the descriptor pool).
 struct SceneDrawables {
     GpuGeometry faceMaskMesh;
     GpuGeometry shortPlaneMesh;
@@ -38,16 +40,11 @@ struct SceneDrawables {
     BoundingSphere treeBounds;
 };
 
-// Written by the world creation, read by the frame rendering, emptied at shutdown.
-extern SceneDrawables sceneDrawables;
-
 // The face mask and the two field planes, with their buffers and sets; the mask's duplicate vertices are
 // merged first when the optimisations say so.
-void createFaceMaskAndFieldPlanes(const RenderResources& resources, const SceneOptimisations& optimisations);
+void createFaceMaskAndFieldPlanes(SceneDrawables& scene, const RenderResources& resources,
+                                  const SceneOptimisations& optimisations);
 // The tacklers' and power-ups' meshes with one buffer and set per instance, and the twenty trees; the
 // tree mesh is compacted first when the optimisations say so.
-void createTacklerPowerUpAndTreeDrawables(const RenderResources& resources, const SceneOptimisations& optimisations);
-// Destroys every uniform buffer of the drawables (their sets go with the descriptor pool).
-void destroySceneUniformBuffers();
-// Releases every mesh's buffers.
-void destroySceneMeshes();
+void createTacklerPowerUpAndTreeDrawables(SceneDrawables& scene, const RenderResources& resources,
+                                          const SceneOptimisations& optimisations);

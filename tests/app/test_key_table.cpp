@@ -1,0 +1,154 @@
+// The key table and the commands it queues, on a real (hidden) window, because Quit acts on the window itself.
+#include "app/key_table.h"
+
+#include "app/frame_loop.h"
+#include "game/play_state.h"
+#include "support/glfw_start.h"
+#include "view/render_switches.h"
+
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+namespace {
+TEST(CommandForKey, EveryKeyActsOnReleaseOnly) {
+    const struct {
+        int key;
+        Command command;
+    } rows[] = {
+        {GLFW_KEY_ESCAPE, Command::Quit},           {GLFW_KEY_F1, Command::ToggleWireframe},
+        {GLFW_KEY_F2, Command::CycleCulling},       {GLFW_KEY_N, Command::ToggleNormals},
+        {GLFW_KEY_T, Command::ToggleTexcoords},     {GLFW_KEY_P, Command::TogglePause},
+        {GLFW_KEY_R, Command::NewPlay},             {GLFW_KEY_F5, Command::ReloadShaders},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(commandForKey(row.key, GLFW_RELEASE, 0), row.command) << row.key;
+        EXPECT_EQ(commandForKey(row.key, GLFW_PRESS, 0), std::nullopt) << row.key;
+        EXPECT_EQ(commandForKey(row.key, GLFW_REPEAT, 0), std::nullopt) << row.key;
+    }
+    EXPECT_EQ(std::size(rows), keyBindings().size()) << "a row of the table is not covered here";
+}
+
+TEST(CommandForKey, ModifiersPlayNoPartExceptForTheShaderReload) {
+    constexpr int kShiftControl = GLFW_MOD_SHIFT | GLFW_MOD_CONTROL;
+    EXPECT_EQ(commandForKey(GLFW_KEY_N, GLFW_RELEASE, kShiftControl), Command::ToggleNormals);
+    EXPECT_EQ(commandForKey(GLFW_KEY_R, GLFW_RELEASE, GLFW_MOD_ALT), Command::NewPlay);
+    EXPECT_EQ(commandForKey(GLFW_KEY_F5, GLFW_RELEASE, GLFW_MOD_SHIFT), std::nullopt);
+}
+
+TEST(CommandForKey, OtherKeysHaveNoCommand) {
+    for (int key : {GLFW_KEY_W, GLFW_KEY_F, GLFW_KEY_F3, GLFW_KEY_UNKNOWN}) {
+        EXPECT_EQ(commandForKey(key, GLFW_RELEASE, 0), std::nullopt) << key;
+    }
+}
+
+struct KeyEvent {
+    int key;
+    int action;
+    int mods = 0;
+};
+
+struct Switches {
+    int wireframe;
+    int cull;
+    bool normals;
+    bool texcoords;
+    bool operator==(const Switches&) const = default;
+};
+
+class KeyCommands : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NO_THROW(startGlfw());
+        glfwWindowHint(GLFW_CLIENT_API, GLFW_NO_API);
+        glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+        window = glfwCreateWindow(64, 64, "keys", nullptr, nullptr);
+        ASSERT_NE(window, nullptr);
+        installWindowInput(window, input);
+    }
+    void TearDown() override {
+        if (window != nullptr) {
+            glfwDestroyWindow(window);
+        }
+        glfwTerminate();
+    }
+
+    // Feeds the events to the installed key callback, then applies what it queued, as the loop does.
+    Switches play(const std::vector<KeyEvent>& events) {
+        const GLFWkeyfun callback = glfwSetKeyCallback(window, nullptr);
+        glfwSetKeyCallback(window, callback);
+        for (const KeyEvent& event : events) {
+            callback(window, event.key, 0, event.action, event.mods);
+        }
+        for (const Command command : takeCommands(input)) {
+            applyCommand(command, window, playState, switches, effects);
+        }
+        return {switches.wireframeMode, switches.cullModeIndex, switches.showNormals, switches.showTexcoords};
+    }
+
+    GLFWwindow* window = nullptr;
+    WindowInput input;
+    PlayState playState;
+    RenderSwitches switches;
+    CommandEffects effects;
+};
+
+TEST_F(KeyCommands, SwitchesChangeOnReleaseOnly) {
+    const struct {
+        const char* what;
+        std::vector<KeyEvent> events;
+        Switches expected;
+    } cases[] = {
+        {"press and repeat change nothing", {{GLFW_KEY_F2, GLFW_PRESS}, {GLFW_KEY_F2, GLFW_REPEAT}}, {0, 0, false, false}},
+        {"F1 release toggles wireframe", {{GLFW_KEY_F1, GLFW_PRESS}, {GLFW_KEY_F1, GLFW_RELEASE}}, {1, 0, false, false}},
+        {"two F1 releases fill again", {{GLFW_KEY_F1, GLFW_RELEASE}, {GLFW_KEY_F1, GLFW_RELEASE}}, {0, 0, false, false}},
+        {"F2 culls back faces first", {{GLFW_KEY_F2, GLFW_RELEASE}}, {0, 1, false, false}},
+        {"F2 then front faces", {{GLFW_KEY_F2, GLFW_RELEASE}, {GLFW_KEY_F2, GLFW_RELEASE}}, {0, 2, false, false}},
+        {"three F2 releases come back to none",
+         {{GLFW_KEY_F2, GLFW_RELEASE}, {GLFW_KEY_F2, GLFW_RELEASE}, {GLFW_KEY_F2, GLFW_RELEASE}},
+         {0, 0, false, false}},
+        {"N and T invert their flags", {{GLFW_KEY_N, GLFW_RELEASE}, {GLFW_KEY_T, GLFW_RELEASE}}, {0, 0, true, true}},
+        {"modifiers play no part", {{GLFW_KEY_N, GLFW_RELEASE, GLFW_MOD_SHIFT | GLFW_MOD_CONTROL}}, {0, 0, true, false}},
+        {"other keys are ignored",
+         {{GLFW_KEY_W, GLFW_RELEASE}, {GLFW_KEY_F3, GLFW_RELEASE}, {GLFW_KEY_UNKNOWN, GLFW_RELEASE}},
+         {0, 0, false, false}},
+    };
+    for (const auto& c : cases) {
+        switches = RenderSwitches{};
+        EXPECT_EQ(play(c.events), c.expected) << c.what;
+    }
+    EXPECT_FALSE(glfwWindowShouldClose(window));
+    EXPECT_FALSE(playState.paused || effects.newPlay);
+}
+
+TEST_F(KeyCommands, EscapeClosesTheWindowOnRelease) {
+    play({{GLFW_KEY_ESCAPE, GLFW_PRESS}, {GLFW_KEY_ESCAPE, GLFW_REPEAT}});
+    EXPECT_FALSE(glfwWindowShouldClose(window));
+    play({{GLFW_KEY_ESCAPE, GLFW_RELEASE}});
+    EXPECT_TRUE(glfwWindowShouldClose(window));
+}
+
+TEST_F(KeyCommands, PPausesAndResumesAndRAsksTheLoopForANewPlay) {
+    play({{GLFW_KEY_P, GLFW_PRESS}, {GLFW_KEY_P, GLFW_RELEASE}});
+    EXPECT_TRUE(playState.paused);
+    EXPECT_FALSE(effects.newPlay);
+    play({{GLFW_KEY_P, GLFW_RELEASE}, {GLFW_KEY_R, GLFW_RELEASE}});
+    EXPECT_FALSE(playState.paused);
+    EXPECT_TRUE(effects.newPlay);
+}
+
+// The callback only queues: nothing changes until the loop takes the commands, which come in release order.
+TEST_F(KeyCommands, TheCallbackQueuesCommandsInReleaseOrder) {
+    const GLFWkeyfun callback = glfwSetKeyCallback(window, nullptr);
+    ASSERT_NE(callback, nullptr);
+    for (int key : {GLFW_KEY_F5, GLFW_KEY_T, GLFW_KEY_ESCAPE}) {
+        callback(window, key, 0, GLFW_PRESS, 0);
+        callback(window, key, 0, GLFW_RELEASE, 0);
+    }
+    EXPECT_FALSE(glfwWindowShouldClose(window));
+    EXPECT_EQ(takeCommands(input), (std::vector<Command>{Command::ReloadShaders, Command::ToggleTexcoords, Command::Quit}));
+    EXPECT_TRUE(takeCommands(input).empty());
+}
+}  // namespace
