@@ -78,7 +78,7 @@ std::vector<std::string> collectCandidates(const AssetRoots& roots, const std::f
 }
 
 // The process's roots; set once at start-up, before the first search.
-AssetRoots processAssetRoots{std::filesystem::path(), FENNICK_INSTALLED_DATA_DIR};
+AssetRoots processAssetRoots{std::filesystem::path(), installedDataFolder()};
 
 std::filesystem::path checkedDataFolder(const std::string& folder, const std::string& givenBy) {
     std::error_code error;
