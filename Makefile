@@ -3,18 +3,20 @@
 JOBS ?= $(shell nproc)
 SANITIZE ?= 0
 ARGS ?=
+PREFIX ?= /usr/local
 WERROR := $(if $(CI),ON,OFF)
 TEST_PRESET := $(if $(filter 1,$(SANITIZE)),sanitize,debug)
 
-# Configures the tree of preset $(1); its progress lines are dropped, warnings and errors still show.
+# Configures the tree of preset $(1), with the extra cache settings $(2); its progress lines are dropped,
+# warnings and errors still show.
 # A tree first made by another generator cannot switch to Ninja, so it is made afresh.
 define configure
 	@if [ -f build/$(1)/CMakeCache.txt ] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$$' build/$(1)/CMakeCache.txt; then \
 	    echo "Removing build/$(1): it was made for another generator"; rm -rf build/$(1); fi
-	cmake --preset $(1) -DFENNICK_WARNINGS_AS_ERRORS=$(WERROR) >/dev/null
+	cmake --preset $(1) -DFENNICK_WARNINGS_AS_ERRORS=$(WERROR) $(2) >/dev/null
 endef
 
-.PHONY: all help setup build run test bench fuzz assets clean
+.PHONY: all help setup build run test bench fuzz assets package install clean
 
 all: build
 
@@ -28,10 +30,11 @@ help: ## List the targets and the variables they read
 	@echo "  CTEST_ARGS=\"...\"   make test: options for ctest, e.g. CTEST_ARGS=\"-L e2e\""
 	@echo "  FUZZ_SECONDS=N     make fuzz: seconds per fuzz target (default 10)"
 	@echo "  PREVIEW=FOLDER     make assets: also write PNG previews there"
+	@echo "  PREFIX=FOLDER      make install: where to install (default /usr/local; DESTDIR is honoured too)"
 	@echo "  CI=1               warnings are errors"
 
 setup: ## Install the packages of every target
-	@bash tools/setup.sh build run test bench fuzz
+	@bash tools/setup.sh build run test bench fuzz package
 
 build: ## Release build of the game into build/bin
 	@bash tools/setup.sh build
@@ -60,11 +63,24 @@ fuzz: ## libFuzzer targets built with clang, each run briefly on its seed corpus
 	cmake --build --preset fuzz -j$(JOBS)
 	bash tools/run_fuzzers.sh $(CURDIR)/build/bin-fuzz $(FUZZ_SECONDS)
 
-assets: ## Regenerate every texture, the sprite font and both models under assets/
+assets: ## Regenerate every texture, the sprite font and both models under assets/, and the icon
 	@bash tools/setup.sh build assets
 	$(call configure,release)
 	cmake --build --preset release --target fennick_asset_generator -j$(JOBS)
 	$(CURDIR)/build/bin/fennick_asset_generator $(if $(PREVIEW),--preview $(PREVIEW)) $(CURDIR)
+
+package: ## The Debian package build/package/fennick_<version>_amd64.deb
+	@bash tools/setup.sh build package
+	$(call configure,package)
+	cmake --build --preset package -j$(JOBS)
+	cd build/package && cpack -G DEB
+	@ls build/package/fennick_*.deb
+
+install: ## Release build installed under PREFIX: bin/fennick, share/fennick, desktop entry, icon, man page
+	@bash tools/setup.sh build
+	$(call configure,release,-DCMAKE_INSTALL_PREFIX=$(PREFIX))
+	cmake --build --preset release -j$(JOBS)
+	cmake --install build/release
 
 clean: ## Remove build/
 	rm -rf build

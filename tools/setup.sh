@@ -6,7 +6,7 @@
 # Without root it installs through sudo; without sudo it names the missing packages and exits with status 1.
 set -euo pipefail
 
-GROUPS_IN_ORDER=(build run test bench fuzz assets fixtures)
+GROUPS_IN_ORDER=(build run test bench fuzz package assets fixtures)
 declare -A GROUP_PACKAGES=(
     # Compiling the game and its libraries. find_package(glslang) needs glslang-tools: Debian's glslang CMake
     # files name its glslangValidator.
@@ -20,6 +20,8 @@ declare -A GROUP_PACKAGES=(
     [test]="libgtest-dev libgmock-dev vulkan-validationlayers xdotool imagemagick fonts-dejavu-core"
     [bench]="libbenchmark-dev"
     [fuzz]="clang libclang-rt-14-dev"
+    # make package and its check: CPack's DEB generator (dpkg-shlibdeps, file), lintian, the metainfo validator.
+    [package]="dpkg-dev file fakeroot lintian appstream"
     # make assets: the generator's fonts.
     [assets]="fonts-dejavu-core"
     # Only for remaking the DDS test fixtures by hand (tests/data/dds/README.md); no make target asks for it.

@@ -2,6 +2,7 @@
 
 #include "app/window.h"
 #include "core/log.h"
+#include "core/screenshot_folder.h"
 #include "view/frame_rendering.h"
 
 #include <GLFW/glfw3.h>
@@ -130,7 +131,8 @@ FrameRenderingSetup makeFrameRenderingSetup(GameRun& run, const Settings& settin
     setup.camera.farDistance = settings.camera.farDistance;
     ScreenshotTarget& screenshot = setup.screenshot;
     screenshot.enabled = options.takeScreenshot;
-    screenshot.baseName = options.hasScreenshotName ? options.screenshotName : "screenshot";
+    const std::string baseName = options.hasScreenshotName ? options.screenshotName : "screenshot";
+    screenshot.baseName = options.takeScreenshot ? screenshotBaseNameFor(baseName, xdgFolders()) : baseName;
     screenshot.swapchainImages = vulkan.swapchainImages;
     screenshot.extent = vulkan.swapchainExtent;
     screenshot.format = vulkan.surfaceFormat.format;

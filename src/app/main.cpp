@@ -1,8 +1,11 @@
 #include "app/run.h"
 #include "app/run_options.h"
+#include "core/asset_path.h"
 
+#include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,9 @@ int main(int argc, char** argv) {
         case CommandLineAction::Run: break;
     }
     try {
+        const char* dataFolderVariable = std::getenv("FENNICK_DATA_DIR");
+        useAssetRoots(assetRootsFor(commandLine.options.dataFolder,
+                                    dataFolderVariable ? std::optional<std::string>(dataFolderVariable) : std::nullopt));
         runGame(commandLine.options);
     } catch (const std::exception& error) {
         std::cerr << error.what() << std::endl;

@@ -127,6 +127,15 @@ constexpr CommandLineOption kOptions[] = {
              rejectArgument(result, "seed", text, "a whole number from 0 to 4294967295 is needed");
          }
      }},
+    {"data-dir", required_argument, 0, "--data-dir=DIR",
+     "read assets/ and scripts/ from DIR, not from the project tree or the installed data folder",
+     [](CommandLineResult& result, const char* folder) {
+         if (*folder == '\0') {
+             rejectArgument(result, "data-dir", folder, "a folder is needed");
+             return;
+         }
+         result.options.dataFolder = folder;
+     }},
     {"help", no_argument, 'h', "-h, --help", "print this text and quit",
      [](CommandLineResult& result, const char*) { result.action = CommandLineAction::ShowHelp; }},
     {"version", no_argument, 0, "--version", "print the version and quit",
@@ -232,5 +241,5 @@ std::string usageText() {
 }
 
 std::string versionText() {
-    return std::string("Fennick ") + FENNICK_VERSION + "\n";
+    return std::string("Fennick ") + FENNICK_VERSION + "\n" + kCopyrightLine + "\n";
 }

@@ -2,6 +2,7 @@
 
 #include "core/asset_path.h"
 #include "core/log.h"
+#include "core/xdg_folders.h"
 
 #include <ini.h>
 
@@ -133,16 +134,36 @@ void keepCameraValuesThatMakeAPicture(CameraSettings& camera) {
     }
 }
 
+std::string settingsPathToRead(const std::string& shippedPath, const std::filesystem::path& playerFolder) {
+    if (playerFolder.empty()) {
+        return shippedPath;
+    }
+    const std::filesystem::path playerCopy = playerFolder / std::filesystem::path(shippedPath).filename();
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(playerCopy, error)) {
+        return shippedPath;
+    }
+    LOG_INFO(kSourceMain, "Reading " + playerCopy.string() + " in place of " + shippedPath);
+    return playerCopy.string();
+}
+
 Settings readSettings(const RunOptions& options) {
+    const std::filesystem::path configHome = xdgFolders().configHome;
+    return readSettings(options, configHome.empty() ? configHome : configHome / kXdgAppFolderName);
+}
+
+Settings readSettings(const RunOptions& options, const std::filesystem::path& playerFolder) {
     Settings settings;
-    settings.window.path = options.overrideWindowSettings ? options.windowSettingsPath : kWindowSettingsPath;
+    settings.window.path = options.overrideWindowSettings ? options.windowSettingsPath
+                                                          : settingsPathToRead(kWindowSettingsPath, playerFolder);
     const SettingsFile windowFile(settings.window.path);
     settings.window.width = static_cast<int>(windowFile.GetInteger("window", "width", 800));
     settings.window.height = static_cast<int>(windowFile.GetInteger("window", "height", 800));
     settings.window.fullscreen = windowFile.GetBoolean("window", "fullscreen", false);
     settings.window.title = windowFile.Get("window", "title", settings.window.title);
 
-    const SettingsFile cameraFile(options.overrideCameraSettings ? options.cameraSettingsPath : kCameraSettingsPath);
+    const SettingsFile cameraFile(options.overrideCameraSettings ? options.cameraSettingsPath
+                                                                 : settingsPathToRead(kCameraSettingsPath, playerFolder));
     settings.camera.fovDegrees = static_cast<float>(cameraFile.GetReal("camera", "fov", 60.0));
     settings.camera.nearDistance = static_cast<float>(cameraFile.GetReal("camera", "near", 0.1));
     settings.camera.farDistance = static_cast<float>(cameraFile.GetReal("camera", "far", 100.0));
@@ -152,8 +173,9 @@ Settings readSettings(const RunOptions& options) {
     settings.camera.yawDegrees = static_cast<float>(cameraFile.GetReal("camera", "yaw", 0.0));
     settings.camera.pitchDegrees = static_cast<float>(cameraFile.GetReal("camera", "pitch", 0.0));
 
-    const SettingsFile rendererFile(options.overrideRendererSettings ? options.rendererSettingsPath
-                                                                     : kRendererSettingsPath);
+    const SettingsFile rendererFile(options.overrideRendererSettings
+                                        ? options.rendererSettingsPath
+                                        : settingsPathToRead(kRendererSettingsPath, playerFolder));
     settings.renderer.wireframe = rendererFile.GetBoolean("renderer", "wireframe", false);
     settings.renderer.backfaceCulling = rendererFile.GetBoolean("renderer", "backface_culling", false);
     settings.renderer.normals = rendererFile.GetBoolean("renderer", "normals", false);

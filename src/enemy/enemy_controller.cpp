@@ -1,5 +1,7 @@
 #include "enemy/enemy_controller.h"
 
+#include "core/asset_path.h"
+
 #include <cmath>
 #include <filesystem>
 #include <iomanip>
@@ -29,11 +31,12 @@ EnemyController::EnemyController(float startX, float startZ) : x(startX), z(star
     openLuaLibraries(lua.get(), {LuaLibrary::Base, LuaLibrary::Math, LuaLibrary::String});
     setLuaHostFunction(lua.get(), "set_enemy_position", setEnemyPosition, this);
     std::cout << "cwd: " << ")" << std::quoted(std::filesystem::current_path().string()) << std::endl;
+    const std::string scriptPath = findWorkingDirectoryOrAssetFile(kEnemyScriptPath, kEnemyScriptAssetPath);
     try {
-        runLuaFile(lua.get(), kEnemyScriptPath);
+        runLuaFile(lua.get(), scriptPath);
         scriptLoaded = true;
     } catch (const LuaError& error) {
-        std::cerr << "Lua Error loading " << kEnemyScriptPath << ": " << error.what() << std::endl;
+        std::cerr << "Lua Error loading " << scriptPath << ": " << error.what() << std::endl;
         // The state is never called again; closing it gives back all the failed run took, also what
         // it stored in globals or the frames of a deep recursion, which a collection would not.
         lua.close();

@@ -1,5 +1,7 @@
 #include "view/scene_drawables.h"
 
+#include "core/asset_path.h"
+
 #include "geometry/mesh_compaction.h"
 #include "geometry/obj_model.h"
 #include "geometry/primitives.h"
@@ -7,9 +9,15 @@
 #include "scene/draw_mesh.h"
 
 namespace {
-// The OBJ models are opened relative to the working directory, which is two levels below the project.
-constexpr const char* kFaceMaskModel = "../../assets/models/facemask.obj";
-constexpr const char* kFootballerModel = "../../assets/models/Footballer_rigged.obj";
+// The OBJ models are opened relative to the working directory when they are there (two levels below a project
+// tree), else found in the data root like every asset.
+std::string faceMaskModelPath() {
+    return findWorkingDirectoryOrAssetFile("../../assets/models/facemask.obj", "assets/models/facemask.obj");
+}
+std::string footballerModelPath() {
+    return findWorkingDirectoryOrAssetFile("../../assets/models/Footballer_rigged.obj",
+                                           "assets/models/Footballer_rigged.obj");
+}
 
 // An OBJ model arrives with three vertices of its own per triangle; merged, the driver shades each once
 // (the footballer falls from 7356 vertices to about a third). What a vertex reads from stream 2 depends on its
@@ -22,7 +30,7 @@ GeometryData modelForUpload(const GeometryData& model, const SceneOptimisations&
 void createFaceMaskAndFieldPlanes(SceneDrawables& scene, const RenderResources& resources,
                                   const SceneOptimisations& optimisations) {
     scene.faceMaskMesh =
-        createAndUploadIntoGpuMemory(modelForUpload(loadObjGeometry(kFaceMaskModel, false), optimisations));
+        createAndUploadIntoGpuMemory(modelForUpload(loadObjGeometry(faceMaskModelPath(), false), optimisations));
     scene.faceMask = createTexturedBinding(resources, resources.generatedField.view);
     scene.shortPlaneMesh = createAndUploadIntoGpuMemory(createPlaneGeometry(100.0f, 53.0f));
     scene.shortPlane = createTexturedBinding(resources, resources.generatedField.view);
@@ -32,7 +40,7 @@ void createFaceMaskAndFieldPlanes(SceneDrawables& scene, const RenderResources& 
 
 void createTacklerPowerUpAndTreeDrawables(SceneDrawables& scene, const RenderResources& resources,
                                           const SceneOptimisations& optimisations) {
-    const GeometryData footballer = modelForUpload(loadObjGeometry(kFootballerModel, false), optimisations);
+    const GeometryData footballer = modelForUpload(loadObjGeometry(footballerModelPath(), false), optimisations);
     scene.tacklerMesh = createAndUploadIntoGpuMemory(footballer);
     scene.tacklerBounds = boundingSphereOf(footballer);
     for (std::size_t i = 0; i < kTacklerCount; ++i) {

@@ -19,6 +19,7 @@ TEST(ParseCommandLine, NoArgumentsKeepTheDefaults) {
     EXPECT_FALSE(result.options.hasScreenshotName);
     EXPECT_EQ(result.options.maxFrames, 0);
     EXPECT_FALSE(result.options.seed.has_value());
+    EXPECT_FALSE(result.options.dataFolder.has_value());
 }
 
 TEST(ParseCommandLine, SeedTakesEveryThirtyTwoBitNumber) {
@@ -34,7 +35,7 @@ TEST(ParseCommandLine, SeedTakesEveryThirtyTwoBitNumber) {
 TEST(ParseCommandLine, OptionsFillTheirFields) {
     const CommandLineResult result =
         parseCommandLine({"--screenshot=front", "--window-settings=win.ini", "--camera-settings=cam.ini",
-                          "--renderer-settings=/tmp/r.ini", "--frames=30"});
+                          "--renderer-settings=/tmp/r.ini", "--frames=30", "--data-dir=/opt/fennick"});
     ASSERT_EQ(result.action, CommandLineAction::Run) << result.error;
     const RunOptions& options = result.options;
     EXPECT_TRUE(options.takeScreenshot);
@@ -47,6 +48,7 @@ TEST(ParseCommandLine, OptionsFillTheirFields) {
     EXPECT_TRUE(options.overrideRendererSettings);
     EXPECT_EQ(options.rendererSettingsPath, "/tmp/r.ini");
     EXPECT_EQ(options.maxFrames, 30);
+    EXPECT_EQ(options.dataFolder, "/opt/fennick");
 }
 
 // getopt_long's spellings: the argument in the next word, unique abbreviations, and options after other words.
@@ -118,6 +120,7 @@ TEST(ParseCommandLine, BadArgumentsAreRejectedInGetoptsWords) {
         {{"--window-settings="}, "invalid argument '' for '--window-settings': a path is needed"},
         {{"--camera-settings="}, "invalid argument '' for '--camera-settings': a path is needed"},
         {{"--renderer-settings="}, "invalid argument '' for '--renderer-settings': a path is needed"},
+        {{"--data-dir="}, "invalid argument '' for '--data-dir': a folder is needed"},
         {{"--unsupported-format="},
          "invalid argument '' for '--unsupported-format': one of the formats the game chooses from is needed"},
         {{"--unsupported-format=R32G32B32_SFLOAT"},

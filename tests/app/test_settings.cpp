@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <filesystem>
 #include <string>
 
@@ -178,6 +179,64 @@ TEST_F(SettingsFolder, MissingOverrideGivesTheDefaultsAndOneMessage) {
     EXPECT_TRUE(settings.renderer.depthtest);
     EXPECT_FALSE(settings.renderer.wireframe);
 }
+// XDG_CONFIG_HOME pointed at a folder of the test's own for as long as it lives.
+class PlayerConfigFolder : public testing::Test {
+protected:
+    PlayerConfigFolder() {
+        const char* previous = std::getenv("XDG_CONFIG_HOME");
+        previous_ = previous ? std::optional<std::string>(previous) : std::nullopt;
+        setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    }
+    ~PlayerConfigFolder() override {
+        if (previous_) {
+            setenv("XDG_CONFIG_HOME", previous_->c_str(), 1);
+        } else {
+            unsetenv("XDG_CONFIG_HOME");
+        }
+    }
+
+    const TemporaryFolder config{"fennick-config-"};
+    std::optional<std::string> previous_;
+};
+
+// The shipped files are the project's own, found by the search from the test's folder; the player's copy of one
+// of them is read in its place and said so, and is no second copy of the shipped file.
+TEST_F(PlayerConfigFolder, APlayersCopyReplacesTheShippedFileAndTheLogSaysWhichWasRead) {
+    const fs::path playerCopy = config.write("fennick/window.ini", "[window]\nwidth = 640\ntitle = Mine\n");
+    OutputCapture capture;
+    const Settings settings = readSettings(RunOptions{});
+    EXPECT_THAT(capture.finish(),
+                testing::MatchesRegex(literalLogLine("LOG", "Reading " + playerCopy.string() +
+                                                                " in place of assets/settings/window.ini", "Main") +
+                                      "\n"));
+    EXPECT_EQ(settings.window.width, 640);
+    EXPECT_EQ(settings.window.height, 800) << "the player's file holds only what it changes";
+    EXPECT_EQ(settings.window.title, "Mine");
+    EXPECT_EQ(settings.window.path, playerCopy.string()) << "a size error must name the file that was read";
+    EXPECT_FLOAT_EQ(settings.camera.fovDegrees, 60.0f) << "the shipped camera file is still read";
+}
+
+TEST_F(PlayerConfigFolder, AFileGivenOnTheCommandLineWinsOverThePlayersCopy) {
+    config.write("fennick/renderer_standard.ini", "[renderer]\nwireframe = yes\n");
+    const fs::path given = config.write("given.ini", "[renderer]\nnormals = yes\n");
+    RunOptions options;
+    options.overrideRendererSettings = true;
+    options.rendererSettingsPath = given.string();
+    OutputCapture capture;
+    const Settings settings = readSettings(options);
+    EXPECT_EQ(capture.finish(), "");
+    EXPECT_FALSE(settings.renderer.wireframe);
+    EXPECT_TRUE(settings.renderer.normals);
+}
+
+TEST_F(PlayerConfigFolder, AFolderInPlaceOfThePlayersFileIsNotRead) {
+    fs::create_directories(config.path() / "fennick/camera_front.ini");
+    OutputCapture capture;
+    const Settings settings = readSettings(RunOptions{});
+    EXPECT_EQ(capture.finish(), "");
+    EXPECT_FLOAT_EQ(settings.camera.fovDegrees, 60.0f);
+}
+
 // A camera value that cannot make a picture keeps its default with one warning naming key, value and range;
 // every value that can make one passes unchanged and silently.
 TEST(KeepCameraValuesThatMakeAPicture, ValuesOutsideTheirRangeKeepTheirDefaultWithOneWarning) {

@@ -111,7 +111,7 @@ std::vector<std::string> problemLines(const std::string& standardOutput, const s
 }
 
 GameProcess::GameProcess(fs::path executable, std::vector<std::string> arguments,
-                         std::vector<std::string> environment) {
+                         std::vector<std::string> environment, fs::path workingDirectory) {
     // Runs started by hand, outside CTest, get the same validation checks as CTest's runs.
     if (std::getenv("VK_LAYER_ENABLES") == nullptr) {
         environment.insert(environment.begin(),
@@ -122,7 +122,7 @@ GameProcess::GameProcess(fs::path executable, std::vector<std::string> arguments
     options.command.insert(options.command.end(), arguments.begin(), arguments.end());
     // The child inherits the test's environment (DISPLAY, XDG_RUNTIME_DIR, the layer settings).
     options.environment = std::move(environment);
-    options.workingDirectory = executable.parent_path();
+    options.workingDirectory = workingDirectory.empty() ? executable.parent_path() : workingDirectory;
     options.outputFile = outputFolder_ / "stdout.txt";
     options.errorFile = outputFolder_ / "stderr.txt";
     process_ = std::make_unique<ChildProcess>(options);

@@ -62,10 +62,11 @@ std::vector<std::string> problemLines(const std::string& standardOutput, const s
 
 class GameProcess {
 public:
-    // Starts the executable in its own folder with the arguments; environment entries "NAME=value" are
-    // added to the inherited environment. The validation layer's synchronization checks are always on.
+    // Starts the executable in workingDirectory (by default its own folder) with the arguments; environment
+    // entries "NAME=value" are added to the inherited environment. The validation layer's synchronization checks
+    // are always on.
     GameProcess(std::filesystem::path executable, std::vector<std::string> arguments,
-                std::vector<std::string> environment = {});
+                std::vector<std::string> environment = {}, std::filesystem::path workingDirectory = {});
     GameProcess(const GameProcess&) = delete;
     GameProcess& operator=(const GameProcess&) = delete;
 

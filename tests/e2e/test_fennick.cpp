@@ -27,10 +27,10 @@ struct ProcessResult {
     std::string standardError;
 };
 
-// Runs the game with the arguments, working directory = its own folder, killed after timeLimit.
+// Runs the game with the arguments, working directory = its own folder unless given, killed after timeLimit.
 ProcessResult runFennick(const fs::path& executable, const std::vector<std::string>& arguments,
-                         std::chrono::seconds timeLimit) {
-    GameProcess game(executable, arguments);
+                         std::chrono::seconds timeLimit, const fs::path& workingDirectory = {}) {
+    GameProcess game(executable, arguments, {}, workingDirectory);
     const std::optional<ExitStatus> status = game.waitForExit(timeLimit);
     game.stop();
     ProcessResult result;
@@ -81,6 +81,31 @@ TEST(Fennick, ThirtyFrameRunStartsTheGameAndShutsDownCleanly) {
 
 // Every other end-to-end check of validation messages rests on the layer being loaded into the game,
 // with the synchronization checks that CTest asks for.
+// Started from a folder outside its tree, the game finds the models and the tackler script through the tree, as
+// it finds every other asset.
+TEST(Fennick, FromAFolderOutsideItsTreeTheModelsAndTheScriptAreFound) {
+    const ProjectCopy copy;
+    const TemporaryFolder elsewhere{"fennick-e2e-elsewhere-"};
+    const ProcessResult run =
+        runFennick(copy.executable(), {"--frames=2"}, std::chrono::seconds(300), elsewhere.path());
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitStatus, 0) << run.standardError;
+    EXPECT_THAT(run.standardOutput, ContainsRegex("\nFrames: 2, "));
+    EXPECT_THAT(run.standardOutput, HasSubstr("cwd: )\"" + elsewhere.path().string() + "\""));
+    EXPECT_THAT(run.standardError, testing::Not(HasSubstr("Lua Error loading")));
+}
+
+TEST(Fennick, AModelMissingEverywhereStillEndsTheRunWithItsWorkingDirectoryPath) {
+    const ProjectCopy copy;
+    fs::remove(copy.root() / "assets/models/Footballer_rigged.obj");
+    const TemporaryFolder elsewhere{"fennick-e2e-elsewhere-"};
+    const ProcessResult run =
+        runFennick(copy.executable(), {"--frames=2"}, std::chrono::seconds(300), elsewhere.path());
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_THAT(run.standardError, HasSubstr("../../assets/models/Footballer_rigged.obj"));
+}
+
 TEST(Fennick, TheGameRunsWithTheValidationLayerAndItsSynchronizationChecks) {
     ASSERT_THAT(std::getenv("VK_LAYER_ENABLES"), testing::NotNull());
     EXPECT_THAT(std::getenv("VK_LAYER_ENABLES"),

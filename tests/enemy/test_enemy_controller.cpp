@@ -4,6 +4,8 @@
 #include "enemy/processor_time.h"
 #include "enemy/script_folder.h"
 #include "support/output_capture.h"
+#include "support/process_asset_roots.h"
+#include "support/temporary_folder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -113,9 +115,32 @@ TEST(EnemyController, ScriptThatCannotBeLoadedIsReportedAndLeavesTheControllerIn
     }
 }
 
-// The script is found from two levels below the project root only.
-TEST(EnemyController, ScriptIsLookedUpRelativeToTheWorkingDirectory) {
+// The working directory's script comes first; without one there, the data root's is run.
+TEST(EnemyController, AScriptMissingFromTheWorkingDirectoryIsTakenFromTheDataRoot) {
     ScriptFolder folder("function Init_enemy() set_enemy_position(1, 1) end");
+    const TemporaryFolder data{"fennick-script-data-"};
+    data.write("scripts/enemy_control.lua", "function Init_enemy() set_enemy_position(2, 3) end");
+    AssetRoots roots;
+    roots.dataFolder = data.path();
+    const ProcessAssetRoots processRoots(roots);
+    {
+        const EnemyController fromTheWorkingDirectory(0, 0);
+        EXPECT_FLOAT_EQ(fromTheWorkingDirectory.velocityX, 1.0f);
+    }
+    std::filesystem::current_path(folder.rootPath());
+    OutputCapture capture(StandardStream::Error);
+    const EnemyController fromTheDataRoot(0, 0);
+    EXPECT_EQ(capture.finish(), "");
+    EXPECT_FLOAT_EQ(fromTheDataRoot.velocityX, 2.0f);
+    EXPECT_FLOAT_EQ(fromTheDataRoot.velocityZ, 3.0f);
+}
+
+TEST(EnemyController, AScriptFoundNowhereIsReportedByItsWorkingDirectoryPath) {
+    ScriptFolder folder("function Init_enemy() set_enemy_position(1, 1) end");
+    const TemporaryFolder emptyData{"fennick-script-data-"};
+    AssetRoots roots;
+    roots.dataFolder = emptyData.path();
+    const ProcessAssetRoots processRoots(roots);
     std::filesystem::current_path(folder.rootPath());
     OutputCapture capture(StandardStream::Error);
     EnemyController controller(0, 0);

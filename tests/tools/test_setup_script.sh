@@ -77,15 +77,21 @@ GroupsHoldOnlyWhatTheirTargetsNeed)
     has "$(list_of build)" ninja-build || fail "the build group lacks ninja-build"
     has "$(list_of fuzz)" clang || fail "the fuzz group lacks clang"
     has "$(list_of bench)" libbenchmark-dev || fail "the bench group lacks Google Benchmark"
+    has "$(list_of package)" lintian || fail "the package group lacks lintian"
+    for package in lintian appstream fakeroot; do
+        has "$(list_of build run test fuzz)" "$package" && fail "$package is in a group other than package"
+    done
     has "$(list_of)" x11-utils && fail "x11-utils is listed, but nothing uses it"
     # Which groups each make target asks for, read from the commands make would run.
-    for target in run test bench fuzz; do
+    for target in run test bench fuzz package install; do
         asked="$(make -n -C "$root" "$target" | grep -o 'tools/setup.sh [a-z ]*' | cut -d' ' -f2- | tr '\n' ' ' || true)"
         case "$target" in
             run) expected="build run " ;;
             test) expected="build run test " ;;
             bench) expected="build run bench " ;;
             fuzz) expected="build fuzz " ;;
+            package) expected="build package " ;;
+            install) expected="build " ;;
         esac
         [[ "$asked" == "$expected" ]] || fail "make $target asks for the groups '$asked', not '$expected'"
     done

@@ -2,6 +2,7 @@
 
 #include "block_compression.h"
 #include "font_atlas.h"
+#include "icon.h"
 #include "models.h"
 #include "textures.h"
 
@@ -52,5 +53,6 @@ std::vector<AssetRecipe> assetRecipes(const GeneratorFonts& fonts) {
                                          withCodeComment({"Fennick face mask, made by tools/asset_generator.",
                                                           "Framing an eye at (-0.75, 0.125, 0) that looks along +x."})));
          }},
+        {"packaging/fennick.png", [&fonts] { return writePngFile(paintGameIcon(fonts.bold)); }},
     };
 }

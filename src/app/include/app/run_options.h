@@ -22,6 +22,7 @@ struct RunOptions {
     // Formats the format choices treat as unsupported, as on a GPU without them; empty in a normal run.
     std::vector<VkFormat> unsupportedFormats;
     std::optional<std::uint32_t> seed;  // places tacklers and power-ups the same in every run; else at random
+    std::optional<std::string> dataFolder;  // --data-dir: the one folder assets/ and scripts/ are read from
 };
 
 enum class CommandLineAction { Run, ShowHelp, ShowVersion, Reject };
@@ -41,5 +42,8 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& arguments);
 // The usage text, ending with a newline.
 std::string usageText();
 
-// The version line, ending with a newline.
+inline constexpr const char* kCopyrightLine =
+    "Copyright (c) 2026 The Fennick developers. MIT License: see the LICENSE file.";
+
+// The version line and the copyright line, each ending with a newline.
 std::string versionText();

@@ -3,6 +3,7 @@
 // missing or unreadable file only produces a message and the defaults.
 #include "app/run_options.h"
 
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -74,6 +75,14 @@ struct Settings {
 // not above 0, far not above 0, near at or beyond far, any of them NaN or infinite; one WARNING line each.
 void keepCameraValuesThatMakeAPicture(CameraSettings& camera);
 
-// Reads the window, camera and renderer files in that order; the options may redirect the last two.
+// The file to read in place of a shipped settings file: the player's copy of the same name in playerFolder
+// when there is one (logged, and read as an absolute path, so it is never a second copy of the shipped file),
+// else shippedPath.
+std::string settingsPathToRead(const std::string& shippedPath, const std::filesystem::path& playerFolder);
+
+// Reads the window, camera and renderer files in that order; a path given in the options is read as given,
+// otherwise the player's copy in $XDG_CONFIG_HOME/fennick replaces the shipped file when there is one.
 // Camera values that cannot make a picture keep their defaults (keepCameraValuesThatMakeAPicture).
 Settings readSettings(const RunOptions& options);
+// The same with the player's settings folder given; an empty folder reads only the shipped files.
+Settings readSettings(const RunOptions& options, const std::filesystem::path& playerFolder);

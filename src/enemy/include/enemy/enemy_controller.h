@@ -5,12 +5,14 @@
 // Update_enemy(dt, playerX, playerZ, enemyX, enemyZ).
 #include "enemy/lua_binding.h"
 
-// Opened relative to the working directory, so the game runs two levels below the project root.
+// Opened relative to the working directory when it is there (the game started two levels below a project
+// tree), else found in the data root like every asset.
 inline constexpr const char* kEnemyScriptPath = "../../scripts/enemy_control.lua";
+inline constexpr const char* kEnemyScriptAssetPath = "scripts/enemy_control.lua";
 
 class EnemyController {
 public:
-    // Loads the script and runs Init_enemy(x, z). A script that cannot be loaded is reported on
+    // Loads the script (kEnemyScriptPath, else kEnemyScriptAssetPath in the data root) and runs Init_enemy(x, z). A script that cannot be loaded is reported on
     // standard error and leaves the controller inert; an error in Init_enemy throws LuaError.
     EnemyController(float x, float z);
     EnemyController(const EnemyController&) = delete;
