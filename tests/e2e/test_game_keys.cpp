@@ -294,8 +294,13 @@ TEST(GameKeys, PReleasedPausesTheRunnerWhileKeysAreHeldAndPAgainLetsHimRun) {
     // W is still held: once resumed, the runner runs.
     ASSERT_TRUE(game.tapKey("p"));
     ASSERT_TRUE(session.waitForFrames(4)) << "the game did not resume";
+    // How far a few frames carry him depends on their length, so wait for the distance, not a frame count.
+    RunnerPosition running = lastRunnerPosition(game.outputLines());
+    for (int frame = 0; frame < 240 && running.z >= start.z - 1.0f; ++frame) {
+        ASSERT_TRUE(session.waitForFrames(1)) << "the game stopped while resumed";
+        running = lastRunnerPosition(game.outputLines());
+    }
     ASSERT_TRUE(game.keyUp("w"));
-    const RunnerPosition running = lastRunnerPosition(game.outputLines());
     EXPECT_LT(running.z, start.z - 1.0f) << "the runner did not run after P was released again";
     expectCleanEscape(game);
 }
