@@ -20,8 +20,10 @@ TEST(GameKeys, EscapeReleasedEndsTheRunWithStatusZeroAfterAFullShutdown) {
     GameProcess& game = *session.game;
     ASSERT_TRUE(game.keyDown("Escape"));
     ASSERT_TRUE(session.waitForFrames(2)) << "a pressed Escape must not end the run";
-    const int framesBeforeRelease = game.countOutputLines(runnerLine()) / kTacklerCount;
     ASSERT_TRUE(game.keyUp("Escape"));
+    // Counted once the release has reached the X server, so that frames run while the test was busy
+    // sending it are not charged to the game.
+    const int framesBeforeRelease = game.countOutputLines(runnerLine()) / kTacklerCount;
     const std::optional<ExitStatus> status = game.waitForExit(kExitTimeout);
     ASSERT_TRUE(status.has_value()) << "still running after Escape was released";
     EXPECT_TRUE(status->exited) << "signal " << status->signal;
