@@ -53,16 +53,12 @@ void recordBufferToImageCopy(VkCommandBuffer commandBuffer, VkBuffer buffer, VkI
 
 // The view covers every level, so the levels that are never written still need a layout the shader
 // accepts; the sampler's maxLod of 0 keeps their undefined contents from being read.
-void recordUnwrittenLevelsTransition(VkCommandBuffer commandBuffer, VkImage image, uint32_t levels) {
-    if (levels <= 1) {
-        return;
-    }
-    const VkImageMemoryBarrier barrier =
-        mxtImageBarrier(image, {VK_IMAGE_ASPECT_COLOR_BIT, 1, levels - 1, 0, 1}, VK_IMAGE_LAYOUT_UNDEFINED,
-                        VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, 0, VK_ACCESS_SHADER_READ_BIT);
-    vkCmdPipelineBarrier(commandBuffer, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, 0,
-                         0, nullptr, 0, nullptr, 1, &barrier);
-}
+constexpr MxtLayoutTransition kUnwrittenToFragmentShaderRead{
+    VK_IMAGE_LAYOUT_UNDEFINED,               VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+    VK_PIPELINE_STAGE_2_NONE,                VK_ACCESS_2_NONE,
+    VK_PIPELINE_STAGE_2_FRAGMENT_SHADER_BIT, VK_ACCESS_2_SHADER_READ_BIT,
+    VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT,       0,
+    VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT,   VK_ACCESS_SHADER_READ_BIT};
 }  // namespace
 
 VkImageView createImageView(VkDevice device, VkImage image, VkImageViewType viewType, VkFormat format) {
@@ -191,8 +187,9 @@ TextureImage createFieldTexture(VkDevice device, VkQueue queue, VkCommandPool up
     recordBufferToImageCopy(commandBuffer, staging, texture.image, 0, 0, kFieldTextureWidth, kFieldTextureHeight);
     mxtRecordLayoutTransition(commandBuffer, texture.image, levelOfLayer(0, 0),
                               kTransferDestinationToFragmentShaderRead);
-    recordUnwrittenLevelsTransition(commandBuffer, texture.image,
-                                    kstFullMipLevelCount(kFieldTextureWidth, kFieldTextureHeight));
+    const uint32_t levels = kstFullMipLevelCount(kFieldTextureWidth, kFieldTextureHeight);
+    mxtRecordLayoutTransition(commandBuffer, texture.image, {VK_IMAGE_ASPECT_COLOR_BIT, 1, levels - 1, 0, 1},
+                              kUnwrittenToFragmentShaderRead);
     mxtSubmitOneTimeCommandsAndWait(device, queue, uploadCommandPool, commandBuffer, kSourceMain);
     kstDestroyHostCoherentBufferAndItsBackingMemory(staging);
 
