@@ -5,8 +5,11 @@
 // Failing Vulkan calls raise the Vulkan-Hpp error exceptions.
 #include <vulkan/vulkan.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -104,8 +107,19 @@ uint32_t kstGetCurrentSwapchainImageIndex();
 // Buffers and images with their own memory
 // ---------------------------------------------------------------------------------------------
 
-// Allocates memory of max(size, requirements.size) from the first type with the largest heap among the
-// allowed types that have every requested property bit; the caller binds and frees it.
+// The allowed type (bit set in memoryTypeBits) that has every bit of requiredFlags and the strictly largest
+// heap, walking from index 0 so that equal heaps keep the lowest index; nullopt when no type qualifies.
+// Every memory-type choice of the program goes through this one rule: no caller tries another type after a
+// failed allocation, so the type with the most room wins, and among equal heaps Vulkan's own order of the
+// types (fewest extra properties first) decides.
+std::optional<uint32_t> kstSelectMemoryType(const VkPhysicalDeviceMemoryProperties& properties,
+                                            uint32_t memoryTypeBits, VkMemoryPropertyFlags requiredFlags);
+// The number of levels of a full mip chain down to 1x1 for a width x height image, 0 for an empty one.
+constexpr uint32_t kstFullMipLevelCount(uint32_t width, uint32_t height) {
+    return static_cast<uint32_t>(std::bit_width(std::max(width, height)));
+}
+// Allocates memory of max(size, requirements.size) from the type kstSelectMemoryType picks for properties;
+// the caller binds and frees it.
 VkDeviceMemory kstAllocateDeviceMemory(VkDeviceSize size, const VkMemoryRequirements& requirements,
                                        VkMemoryPropertyFlags properties);
 // A registered host-visible, host-coherent buffer with its own memory.

@@ -1,7 +1,8 @@
 #include "dds_reader.h"
 
+#include <kestrel.h>
+
 #include <algorithm>
-#include <bit>
 
 namespace {
 // Header layout: the magic, then a 124-byte header whose fields are little-endian 32-bit words.
@@ -154,8 +155,7 @@ std::optional<DdsImage> parseDdsImage(std::span<const std::byte> bytes) {
         return std::nullopt;
     }
     image.levelCount = std::max(readWord(bytes, kMipMapCountOffset), 1u);
-    const uint32_t fullChainLength = static_cast<uint32_t>(std::bit_width(std::max(image.width, image.height)));
-    if (image.levelCount > fullChainLength) {
+    if (image.levelCount > kstFullMipLevelCount(image.width, image.height)) {
         return std::nullopt;
     }
 

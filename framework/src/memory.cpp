@@ -3,7 +3,6 @@
 #include "memory_internal.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -78,10 +77,6 @@ std::optional<std::uint32_t> kstSelectMemoryType(const VkPhysicalDeviceMemoryPro
         }
     }
     return chosen;
-}
-
-std::uint32_t kstFullMipLevelCount(std::uint32_t width, std::uint32_t height) {
-    return static_cast<std::uint32_t>(std::floor(std::log2(static_cast<double>(std::max(width, height))))) + 1;
 }
 
 std::uint32_t kstMipLevelCountFor(std::uint32_t width, std::uint32_t height, VkImageUsageFlags usage) {

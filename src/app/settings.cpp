@@ -168,8 +168,6 @@ Settings readSettings(const RunOptions& options, const std::filesystem::path& pl
     settings.camera.nearDistance = static_cast<float>(cameraFile.GetReal("camera", "near", 0.1));
     settings.camera.farDistance = static_cast<float>(cameraFile.GetReal("camera", "far", 100.0));
     keepCameraValuesThatMakeAPicture(settings.camera);
-    settings.camera.aspectRatio =
-        static_cast<float>(settings.window.width) / static_cast<float>(settings.window.height);
     settings.camera.yawDegrees = static_cast<float>(cameraFile.GetReal("camera", "yaw", 0.0));
     settings.camera.pitchDegrees = static_cast<float>(cameraFile.GetReal("camera", "pitch", 0.0));
 

@@ -4,6 +4,7 @@
 
 #include <mxt.h>
 
+#include <algorithm>
 #include <array>
 
 std::vector<VkDescriptorSetLayoutBinding> objectDescriptorSetLayoutBindings() {
@@ -16,7 +17,25 @@ std::vector<VkDescriptorSetLayoutBinding> objectDescriptorSetLayoutBindings() {
     };
 }
 
-VkDescriptorPool createSceneDescriptorPool(VkDevice device) {
+namespace {
+// How many sets with these bindings fit into a pool of maxSets sets and these sizes.
+uint32_t setsThatFit(uint32_t maxSets, const std::array<VkDescriptorPoolSize, 2>& sizes,
+                     const std::vector<VkDescriptorSetLayoutBinding>& bindings) {
+    uint32_t sets = maxSets;
+    for (const VkDescriptorPoolSize& size : sizes) {
+        uint32_t perSet = 0;
+        for (const VkDescriptorSetLayoutBinding& binding : bindings) {
+            perSet += binding.descriptorType == size.type ? binding.descriptorCount : 0;
+        }
+        if (perSet > 0) {
+            sets = std::min(sets, size.descriptorCount / perSet);
+        }
+    }
+    return sets;
+}
+}  // namespace
+
+SceneDescriptorPool createSceneDescriptorPool(VkDevice device) {
     const std::array<VkDescriptorPoolSize, 2> sizes{{
         {VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, 400},
         {VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, 200},
@@ -26,8 +45,10 @@ VkDescriptorPool createSceneDescriptorPool(VkDevice device) {
     info.maxSets = 400;
     info.poolSizeCount = static_cast<uint32_t>(sizes.size());
     info.pPoolSizes = sizes.data();
-    VkDescriptorPool pool = VK_NULL_HANDLE;
-    checkVulkanResult(vkCreateDescriptorPool(device, &info, nullptr, &pool), kSourceMain, __LINE__);
+    SceneDescriptorPool pool;
+    mxtCheckAndRequireVulkanSuccess(vkCreateDescriptorPool(device, &info, nullptr, &pool.handle),
+                                    "vkCreateDescriptorPool", kSourceMain, __LINE__);
+    pool.objectSetsLeft = setsThatFit(info.maxSets, sizes, objectDescriptorSetLayoutBindings());
     return pool;
 }
 
@@ -38,22 +59,25 @@ VkDescriptorSetLayout createObjectDescriptorSetLayout(VkDevice device,
     info.bindingCount = static_cast<uint32_t>(bindings.size());
     info.pBindings = bindings.data();
     VkDescriptorSetLayout layout = VK_NULL_HANDLE;
-    checkVulkanResult(vkCreateDescriptorSetLayout(device, &info, nullptr, &layout), kSourceMain, __LINE__);
+    mxtCheckAndRequireVulkanSuccess(vkCreateDescriptorSetLayout(device, &info, nullptr, &layout),
+                                    "vkCreateDescriptorSetLayout", kSourceMain, __LINE__);
     return layout;
 }
 
-VkDescriptorSet allocateDescriptorSet(VkDevice device, VkDescriptorPool pool, VkDescriptorSetLayout layout) {
+VkDescriptorSet allocateDescriptorSet(VkDevice device, SceneDescriptorPool& pool, VkDescriptorSetLayout layout) {
     VkDescriptorSetAllocateInfo info{};
     info.sType = VK_STRUCTURE_TYPE_DESCRIPTOR_SET_ALLOCATE_INFO;
-    info.descriptorPool = pool;
+    info.descriptorPool = pool.handle;
     info.descriptorSetCount = 1;
     info.pSetLayouts = &layout;
     VkDescriptorSet set = VK_NULL_HANDLE;
-    const VkResult result = vkAllocateDescriptorSets(device, &info, &set);
+    const VkResult result =
+        pool.objectSetsLeft == 0 ? VK_ERROR_OUT_OF_POOL_MEMORY : vkAllocateDescriptorSets(device, &info, &set);
     checkVulkanResult(result, kSourceMain, __LINE__);
     if (result != VK_SUCCESS) {
         FATAL(kSourceMain, "Allocating a new descriptor set from the given pool and of the given layout failed.");
     }
+    --pool.objectSetsLeft;
     return set;
 }
 

@@ -1,9 +1,11 @@
 #include "scene/render_resources.h"
 
+#include "core/log.h"
 #include "scene/descriptors.h"
 #include "scene/object_uniforms.h"
 
 #include <kestrel.h>
+#include <mxt.h>
 
 RenderResources createRenderResources(VkPhysicalDevice physicalDevice, VkDevice device, VkQueue queue,
                                       uint32_t queueFamilyIndex, const MxtFormatPropertiesQuery& formats) {
@@ -22,14 +24,16 @@ RenderResources createRenderResources(VkPhysicalDevice physicalDevice, VkDevice 
     resources.directionalLightBuffer = createUniformBuffer(&directionalLight, sizeof(directionalLight));
     resources.pointLightBuffer = createUniformBuffer(&pointLight, sizeof(pointLight));
 
-    // The pool's creation result is not checked: a failure shows in the first upload's allocation.
+    // The upload pool's creation adds no line to the start-up log; its failure is fatal like every other.
     VkCommandPoolCreateInfo poolInfo{};
     poolInfo.sType = VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO;
     poolInfo.queueFamilyIndex = queueFamilyIndex;
-    vkCreateCommandPool(device, &poolInfo, nullptr, &resources.uploadCommandPool);
+    mxtRequireVulkanSuccess(vkCreateCommandPool(device, &poolInfo, nullptr, &resources.uploadCommandPool),
+                            "vkCreateCommandPool", kSourceMain, __LINE__);
 
     const VkCommandPool pool = resources.uploadCommandPool;
     resources.wood = loadDdsTexture({"assets/textures/wood_texture.dds"}, device, queue, pool);
+    // No object draws the tiles; they are loaded all the same, so a missing tiles file still ends the start-up.
     resources.tiles = loadDdsTexture({"assets/textures/tiles_diffuse.dds"}, device, queue, pool);
     resources.fieldMarkings = loadDdsTexture({"assets/textures/footballfield_fennick_no_grass.dds"}, device, queue, pool);
     resources.spriteFont = loadDdsTexture({"assets/fonts/spritefont.dds"}, device, queue, pool);
@@ -42,7 +46,7 @@ RenderResources createRenderResources(VkPhysicalDevice physicalDevice, VkDevice 
 
 void destroyRenderResources(RenderResources& resources) {
     vkDestroyDescriptorSetLayout(resources.device, resources.objectSetLayout, nullptr);
-    vkDestroyDescriptorPool(resources.device, resources.descriptorPool, nullptr);
+    vkDestroyDescriptorPool(resources.device, resources.descriptorPool.handle, nullptr);
     vkDestroySampler(resources.device, resources.sampler, nullptr);
     kstDestroyHostCoherentBufferAndItsBackingMemory(resources.pointLightBuffer);
     kstDestroyHostCoherentBufferAndItsBackingMemory(resources.directionalLightBuffer);

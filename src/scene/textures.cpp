@@ -11,33 +11,19 @@
 
 #include <algorithm>
 #include <cstring>
-#include <cmath>
 #include <string>
 
 namespace {
 constexpr uint32_t kFieldTextureWidth = 1280;
 constexpr uint32_t kFieldTextureHeight = 720;
 
-struct LayoutTransition {
-    VkImageLayout oldLayout;
-    VkImageLayout newLayout;
-    VkPipelineStageFlags2 sourceStage2;
-    VkAccessFlags2 sourceAccess2;
-    VkPipelineStageFlags2 destinationStage2;
-    VkAccessFlags2 destinationAccess2;
-    VkPipelineStageFlags sourceStage;
-    VkAccessFlags sourceAccess;
-    VkPipelineStageFlags destinationStage;
-    VkAccessFlags destinationAccess;
-};
-
-constexpr LayoutTransition kUndefinedToTransferDestination{
+constexpr MxtLayoutTransition kUndefinedToTransferDestination{
     VK_IMAGE_LAYOUT_UNDEFINED,         VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_PIPELINE_STAGE_2_NONE,
     VK_ACCESS_2_NONE,                  VK_PIPELINE_STAGE_2_COPY_BIT,         VK_ACCESS_2_TRANSFER_WRITE_BIT,
     VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, 0,                                    VK_PIPELINE_STAGE_TRANSFER_BIT,
     VK_ACCESS_TRANSFER_WRITE_BIT};
 
-constexpr LayoutTransition kTransferDestinationToShaderRead{
+constexpr MxtLayoutTransition kTransferDestinationToShaderRead{
     VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
     VK_PIPELINE_STAGE_2_COPY_BIT,         VK_ACCESS_2_TRANSFER_WRITE_BIT,
     VK_PIPELINE_STAGE_2_NONE,             VK_ACCESS_2_NONE,
@@ -45,55 +31,16 @@ constexpr LayoutTransition kTransferDestinationToShaderRead{
     VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, 0};
 
 // The generated texture's last transition waits for the fragment shader that samples it.
-constexpr LayoutTransition kTransferDestinationToFragmentShaderRead{
+constexpr MxtLayoutTransition kTransferDestinationToFragmentShaderRead{
     VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,   VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
     VK_PIPELINE_STAGE_2_COPY_BIT,           VK_ACCESS_2_TRANSFER_WRITE_BIT,
     VK_PIPELINE_STAGE_2_FRAGMENT_SHADER_BIT, VK_ACCESS_2_SHADER_READ_BIT,
     VK_PIPELINE_STAGE_TRANSFER_BIT,         VK_ACCESS_TRANSFER_WRITE_BIT,
     VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT,  VK_ACCESS_SHADER_READ_BIT};
 
-VkImageMemoryBarrier imageBarrier(VkImage image, VkImageSubresourceRange range, VkImageLayout oldLayout,
-                                  VkImageLayout newLayout, VkAccessFlags sourceAccess, VkAccessFlags destinationAccess) {
-    VkImageMemoryBarrier barrier{};
-    barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER;
-    barrier.srcAccessMask = sourceAccess;
-    barrier.dstAccessMask = destinationAccess;
-    barrier.oldLayout = oldLayout;
-    barrier.newLayout = newLayout;
-    barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    barrier.image = image;
-    barrier.subresourceRange = range;
-    return barrier;
-}
-
-void recordLayoutTransition(VkCommandBuffer commandBuffer, VkImage image, uint32_t level, uint32_t layer,
-                            const LayoutTransition& transition) {
-    const VkImageSubresourceRange range{VK_IMAGE_ASPECT_COLOR_BIT, level, 1, layer, 1};
-    if (synchronization2Enabled) {
-        VkImageMemoryBarrier2 barrier{};
-        barrier.sType = VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER_2;
-        barrier.srcStageMask = transition.sourceStage2;
-        barrier.srcAccessMask = transition.sourceAccess2;
-        barrier.dstStageMask = transition.destinationStage2;
-        barrier.dstAccessMask = transition.destinationAccess2;
-        barrier.oldLayout = transition.oldLayout;
-        barrier.newLayout = transition.newLayout;
-        barrier.srcQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-        barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-        barrier.image = image;
-        barrier.subresourceRange = range;
-        VkDependencyInfo dependency{};
-        dependency.sType = VK_STRUCTURE_TYPE_DEPENDENCY_INFO;
-        dependency.imageMemoryBarrierCount = 1;
-        dependency.pImageMemoryBarriers = &barrier;
-        cmdPipelineBarrier2(commandBuffer, &dependency);
-        return;
-    }
-    const VkImageMemoryBarrier barrier = imageBarrier(image, range, transition.oldLayout, transition.newLayout,
-                                                      transition.sourceAccess, transition.destinationAccess);
-    vkCmdPipelineBarrier(commandBuffer, transition.sourceStage, transition.destinationStage, 0, 0, nullptr, 0,
-                         nullptr, 1, &barrier);
+// One level of one layer, the unit every upload step works on.
+VkImageSubresourceRange levelOfLayer(uint32_t level, uint32_t layer) {
+    return {VK_IMAGE_ASPECT_COLOR_BIT, level, 1, layer, 1};
 }
 
 void recordBufferToImageCopy(VkCommandBuffer commandBuffer, VkBuffer buffer, VkImage image, uint32_t level,
@@ -104,54 +51,14 @@ void recordBufferToImageCopy(VkCommandBuffer commandBuffer, VkBuffer buffer, VkI
     vkCmdCopyBufferToImage(commandBuffer, buffer, image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
 }
 
-VkCommandBuffer beginOneTimeCommands(VkDevice device, VkCommandPool pool) {
-    VkCommandBufferAllocateInfo allocation{};
-    allocation.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_ALLOCATE_INFO;
-    allocation.commandPool = pool;
-    allocation.level = VK_COMMAND_BUFFER_LEVEL_PRIMARY;
-    allocation.commandBufferCount = 1;
-    VkCommandBuffer commandBuffer = VK_NULL_HANDLE;
-    checkVulkanResult(vkAllocateCommandBuffers(device, &allocation, &commandBuffer), kSourceMain, __LINE__);
-    VkCommandBufferBeginInfo begin{};
-    begin.sType = VK_STRUCTURE_TYPE_COMMAND_BUFFER_BEGIN_INFO;
-    begin.flags = VK_COMMAND_BUFFER_USAGE_ONE_TIME_SUBMIT_BIT;
-    vkBeginCommandBuffer(commandBuffer, &begin);
-    return commandBuffer;
-}
-
-// Submits alone, waits on a fence without limit, then frees the command buffer.
-void submitAndWait(VkDevice device, VkQueue queue, VkCommandPool pool, VkCommandBuffer commandBuffer) {
-    vkEndCommandBuffer(commandBuffer);
-    VkFenceCreateInfo fenceInfo{};
-    fenceInfo.sType = VK_STRUCTURE_TYPE_FENCE_CREATE_INFO;
-    VkFence fence = VK_NULL_HANDLE;
-    checkVulkanResult(vkCreateFence(device, &fenceInfo, nullptr, &fence), kSourceMain, __LINE__);
-    VkSubmitInfo submit{};
-    submit.sType = VK_STRUCTURE_TYPE_SUBMIT_INFO;
-    submit.commandBufferCount = 1;
-    submit.pCommandBuffers = &commandBuffer;
-    checkVulkanResult(vkQueueSubmit(queue, 1, &submit, fence), kSourceMain, __LINE__);
-    checkVulkanResult(vkWaitForFences(device, 1, &fence, VK_TRUE, UINT64_MAX), kSourceMain, __LINE__);
-    vkDestroyFence(device, fence, nullptr);
-    vkFreeCommandBuffers(device, pool, 1, &commandBuffer);
-}
-
-uint32_t fullMipChainLength(uint32_t width, uint32_t height) {
-    return static_cast<uint32_t>(std::floor(std::log2(static_cast<double>(std::max(width, height))))) + 1;
-}
-
 // The view covers every level, so the levels that are never written still need a layout the shader
 // accepts; the sampler's maxLod of 0 keeps their undefined contents from being read.
-void recordUnwrittenLevelsTransition(VkCommandBuffer commandBuffer, VkImage image, uint32_t levels) {
-    if (levels <= 1) {
-        return;
-    }
-    const VkImageMemoryBarrier barrier =
-        imageBarrier(image, {VK_IMAGE_ASPECT_COLOR_BIT, 1, levels - 1, 0, 1}, VK_IMAGE_LAYOUT_UNDEFINED,
-                     VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL, 0, VK_ACCESS_SHADER_READ_BIT);
-    vkCmdPipelineBarrier(commandBuffer, VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT, VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, 0,
-                         0, nullptr, 0, nullptr, 1, &barrier);
-}
+constexpr MxtLayoutTransition kUnwrittenToFragmentShaderRead{
+    VK_IMAGE_LAYOUT_UNDEFINED,               VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL,
+    VK_PIPELINE_STAGE_2_NONE,                VK_ACCESS_2_NONE,
+    VK_PIPELINE_STAGE_2_FRAGMENT_SHADER_BIT, VK_ACCESS_2_SHADER_READ_BIT,
+    VK_PIPELINE_STAGE_TOP_OF_PIPE_BIT,       0,
+    VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT,   VK_ACCESS_SHADER_READ_BIT};
 }  // namespace
 
 VkImageView createImageView(VkDevice device, VkImage image, VkImageViewType viewType, VkFormat format) {
@@ -165,9 +72,9 @@ VkImageView createImageView(VkDevice device, VkImage image, VkImageViewType view
     const uint32_t layers = viewType == VK_IMAGE_VIEW_TYPE_CUBE ? 6 : 1;
     info.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, VK_REMAINING_MIP_LEVELS, 0, layers};
     VkImageView view = VK_NULL_HANDLE;
-    const VkResult result = vkCreateImageView(device, &info, nullptr, &view);
-    checkVulkanResult(result, kSourceMain, __LINE__);
-    return result == VK_SUCCESS ? view : VK_NULL_HANDLE;
+    mxtCheckAndRequireVulkanSuccess(vkCreateImageView(device, &info, nullptr, &view), "vkCreateImageView",
+                                    kSourceMain, __LINE__);
+    return view;
 }
 
 std::optional<std::string> textureSizeProblem(const std::string& path, VkExtent2D extent, uint32_t largestSide) {
@@ -198,8 +105,8 @@ TextureImage loadDdsTexture(const std::vector<std::string>& paths, VkDevice devi
         VK_IMAGE_USAGE_TRANSFER_SRC_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT | VK_IMAGE_USAGE_SAMPLED_BIT, layers,
         flags);
 
-    const VkCommandBuffer commandBuffer = beginOneTimeCommands(device, uploadCommandPool);
-    const uint32_t levels = fullMipChainLength(first.extent.width, first.extent.height);
+    const VkCommandBuffer commandBuffer = mxtBeginOneTimeCommands(device, uploadCommandPool, kSourceMain);
+    const uint32_t levels = kstFullMipLevelCount(first.extent.width, first.extent.height);
     std::vector<VkBuffer> stagingBuffers;
     for (uint32_t layer = 0; layer < layers; ++layer) {
         const char* file = files[layer].c_str();
@@ -217,13 +124,15 @@ TextureImage loadDdsTexture(const std::vector<std::string>& paths, VkDevice devi
             expected.height = std::max(expected.height / 2, 1u);
             const VkBuffer staging = kstLoadDdsImageIntoHostCoherentBuffer(file, level);
             stagingBuffers.push_back(staging);
-            recordLayoutTransition(commandBuffer, texture.image, level, layer, kUndefinedToTransferDestination);
+            mxtRecordLayoutTransition(commandBuffer, texture.image, levelOfLayer(level, layer),
+                                      kUndefinedToTransferDestination);
             recordBufferToImageCopy(commandBuffer, staging, texture.image, level, layer, actual.width,
                                     actual.height);
-            recordLayoutTransition(commandBuffer, texture.image, level, layer, kTransferDestinationToShaderRead);
+            mxtRecordLayoutTransition(commandBuffer, texture.image, levelOfLayer(level, layer),
+                                      kTransferDestinationToShaderRead);
         }
     }
-    submitAndWait(device, queue, uploadCommandPool, commandBuffer);
+    mxtSubmitOneTimeCommandsAndWait(device, queue, uploadCommandPool, commandBuffer, kSourceMain);
     for (VkBuffer staging : stagingBuffers) {
         kstDestroyHostCoherentBufferAndItsBackingMemory(staging);
     }
@@ -273,13 +182,15 @@ TextureImage createFieldTexture(VkDevice device, VkQueue queue, VkCommandPool up
     const VkBuffer staging = kstCreateHostCoherentBufferWithBackingMemory(size, VK_BUFFER_USAGE_TRANSFER_SRC_BIT);
     kstCopyDataIntoHostCoherentBuffer(staging, texels.data(), static_cast<size_t>(size));
 
-    const VkCommandBuffer commandBuffer = beginOneTimeCommands(device, uploadCommandPool);
-    recordLayoutTransition(commandBuffer, texture.image, 0, 0, kUndefinedToTransferDestination);
+    const VkCommandBuffer commandBuffer = mxtBeginOneTimeCommands(device, uploadCommandPool, kSourceMain);
+    mxtRecordLayoutTransition(commandBuffer, texture.image, levelOfLayer(0, 0), kUndefinedToTransferDestination);
     recordBufferToImageCopy(commandBuffer, staging, texture.image, 0, 0, kFieldTextureWidth, kFieldTextureHeight);
-    recordLayoutTransition(commandBuffer, texture.image, 0, 0, kTransferDestinationToFragmentShaderRead);
-    recordUnwrittenLevelsTransition(commandBuffer, texture.image,
-                                    fullMipChainLength(kFieldTextureWidth, kFieldTextureHeight));
-    submitAndWait(device, queue, uploadCommandPool, commandBuffer);
+    mxtRecordLayoutTransition(commandBuffer, texture.image, levelOfLayer(0, 0),
+                              kTransferDestinationToFragmentShaderRead);
+    const uint32_t levels = kstFullMipLevelCount(kFieldTextureWidth, kFieldTextureHeight);
+    mxtRecordLayoutTransition(commandBuffer, texture.image, {VK_IMAGE_ASPECT_COLOR_BIT, 1, levels - 1, 0, 1},
+                              kUnwrittenToFragmentShaderRead);
+    mxtSubmitOneTimeCommandsAndWait(device, queue, uploadCommandPool, commandBuffer, kSourceMain);
     kstDestroyHostCoherentBufferAndItsBackingMemory(staging);
 
     texture.view = createImageView(device, texture.image, VK_IMAGE_VIEW_TYPE_2D, texture.format);
@@ -305,7 +216,8 @@ VkSampler createTextureSampler(VkDevice device) {
     info.borderColor = VK_BORDER_COLOR_FLOAT_TRANSPARENT_BLACK;
     info.unnormalizedCoordinates = VK_FALSE;
     VkSampler sampler = VK_NULL_HANDLE;
-    checkVulkanResult(vkCreateSampler(device, &info, nullptr, &sampler), kSourceMain, __LINE__);
+    mxtCheckAndRequireVulkanSuccess(vkCreateSampler(device, &info, nullptr, &sampler), "vkCreateSampler", kSourceMain,
+                                    __LINE__);
     return sampler;
 }
 

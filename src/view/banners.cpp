@@ -76,8 +76,6 @@ VkPipeline texturePipelineFor(const RenderResources& resources, const RenderSwit
 }  // namespace
 
 void createBannerResources(BannerResources& banners, const RenderResources& resources) {
-    banners.hudBandMesh = createAndUploadIntoGpuMemory(createHudBandGeometry());
-    banners.hudBand = createDrawableBinding(resources);
     banners.touchdownBannerMesh = createAndUploadIntoGpuMemory(createBannerQuadGeometry());
     banners.touchdownBanner = createDrawableBinding(resources);
     banners.tackleBannerMesh = createAndUploadIntoGpuMemory(createBannerQuadGeometry());

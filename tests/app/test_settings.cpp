@@ -138,7 +138,6 @@ TEST(ReadSettings, ShippedFilesHoldTheBuiltInDefaults) {
     EXPECT_FLOAT_EQ(settings.camera.fovDegrees, defaults.camera.fovDegrees);
     EXPECT_FLOAT_EQ(settings.camera.nearDistance, defaults.camera.nearDistance);
     EXPECT_FLOAT_EQ(settings.camera.farDistance, defaults.camera.farDistance);
-    EXPECT_FLOAT_EQ(settings.camera.aspectRatio, 1.0f);
     EXPECT_EQ(settings.renderer.depthtest, defaults.renderer.depthtest);
     EXPECT_EQ(settings.renderer.wireframe, defaults.renderer.wireframe);
 }
@@ -156,7 +155,6 @@ TEST_F(SettingsFolder, OptionsRedirectAllThreeFiles) {
     EXPECT_EQ(settings.window.width, 1000);
     EXPECT_EQ(settings.window.height, 500);
     EXPECT_EQ(settings.window.title, "Elsewhere");
-    EXPECT_FLOAT_EQ(settings.camera.aspectRatio, 2.0f);
     EXPECT_FLOAT_EQ(settings.camera.fovDegrees, 45.0f);
     EXPECT_FLOAT_EQ(settings.camera.nearDistance, 0.5f);
     EXPECT_FLOAT_EQ(settings.camera.farDistance, 250.0f);

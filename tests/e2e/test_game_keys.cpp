@@ -293,13 +293,12 @@ TEST(GameKeys, PReleasedPausesTheRunnerWhileKeysAreHeldAndPAgainLetsHimRun) {
     const RunnerPosition held = lastRunnerPosition(game.outputLines());
     EXPECT_NEAR(held.z, start.z, 0.05f);
 
-    // W is still held: once resumed, the runner runs.
+    // W is still held: once resumed, the runner runs. A fast frame covers little ground, so the frames are
+    // counted until he has run a unit rather than fixed beforehand.
     ASSERT_TRUE(game.tapKey("p"));
-    ASSERT_TRUE(session.waitForFrames(4)) << "the game did not resume";
-    // How far a few frames carry him depends on their length, so wait for the distance, not a frame count.
-    RunnerPosition running = lastRunnerPosition(game.outputLines());
-    for (int frame = 0; frame < 240 && running.z >= start.z - 1.0f; ++frame) {
-        ASSERT_TRUE(session.waitForFrames(1)) << "the game stopped while resumed";
+    RunnerPosition running = held;
+    for (int frame = 0; frame < 200 && running.z >= start.z - 1.0f; ++frame) {
+        ASSERT_TRUE(session.waitForFrames(1)) << "the game did not resume";
         running = lastRunnerPosition(game.outputLines());
     }
     ASSERT_TRUE(game.keyUp("w"));

@@ -27,6 +27,7 @@ VkPhysicalDeviceMemoryProperties memoryPropertiesWith(std::initializer_list<VkMe
     return properties;
 }
 
+// On one heap the first allowed type with every required flag wins.
 TEST(FindMemoryTypeIndex, FirstAllowedTypeWithEveryRequiredFlagWins) {
     const struct {
         const char* what;
@@ -44,6 +45,18 @@ TEST(FindMemoryTypeIndex, FirstAllowedTypeWithEveryRequiredFlagWins) {
     for (const auto& c : cases) {
         EXPECT_EQ(mxtFindMemoryTypeIndexIn(c.properties, c.typeBits, kHostVisibleCoherent), c.expected) << c.what;
     }
+}
+
+// The screenshot's memory follows the framework's one rule: among qualifying types the largest heap wins.
+TEST(FindMemoryTypeIndex, ALaterTypeOnAStrictlyLargerHeapWins) {
+    VkPhysicalDeviceMemoryProperties properties{};
+    properties.memoryHeapCount = 2;
+    properties.memoryHeaps[0].size = 256u << 20;
+    properties.memoryHeaps[1].size = 1u << 30;
+    properties.memoryTypeCount = 2;
+    properties.memoryTypes[0] = {kHostVisibleCoherent | kDeviceLocal, 0};
+    properties.memoryTypes[1] = {kHostVisibleCoherent, 1};
+    EXPECT_EQ(mxtFindMemoryTypeIndexIn(properties, 0b11, kHostVisibleCoherent), 1u);
 }
 
 TEST(FindMemoryTypeIndex, NoMatchingTypeIsFatalWithTheUtilsMessage) {

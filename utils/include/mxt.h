@@ -29,11 +29,52 @@ extern PFN_vkCmdPipelineBarrier2KHR cmdPipelineBarrier2;
 // Start values of both; start-up and test fixtures call it.
 void resetSynchronization2State();
 
+// For one-time work at start-up, where a null handle would only move the failure elsewhere: a negative result
+// is a fatal error (source, line) naming call and the result, as "<call> failed with <result>"; else nothing.
+void mxtRequireVulkanSuccess(VkResult result, std::string_view call, std::string_view source, int line);
+// The same policy for a call whose result is also logged: checkVulkanResult's line first.
+void mxtCheckAndRequireVulkanSuccess(VkResult result, std::string_view call, std::string_view source, int line);
+
+// ---------------------------------------------------------------------------------------------
+// Image layout transitions and one-time command buffers
+// ---------------------------------------------------------------------------------------------
+
+// One layout transition with its masks for both barrier paths: synchronization2's and the original one's.
+struct MxtLayoutTransition {
+    VkImageLayout oldLayout;
+    VkImageLayout newLayout;
+    VkPipelineStageFlags2 sourceStage2;
+    VkAccessFlags2 sourceAccess2;
+    VkPipelineStageFlags2 destinationStage2;
+    VkAccessFlags2 destinationAccess2;
+    VkPipelineStageFlags sourceStage;
+    VkAccessFlags sourceAccess;
+    VkPipelineStageFlags destinationStage;
+    VkAccessFlags destinationAccess;
+};
+
+// The barrier moving range of image from oldLayout to newLayout, queue families ignored on both sides.
+VkImageMemoryBarrier mxtImageBarrier(VkImage image, const VkImageSubresourceRange& range, VkImageLayout oldLayout,
+                                     VkImageLayout newLayout, VkAccessFlags sourceAccess,
+                                     VkAccessFlags destinationAccess);
+// Records transition for range of image: a VkImageMemoryBarrier2 through cmdPipelineBarrier2 when
+// synchronization2Enabled, else vkCmdPipelineBarrier with the original masks.
+void mxtRecordLayoutTransition(VkCommandBuffer commandBuffer, VkImage image, const VkImageSubresourceRange& range,
+                               const MxtLayoutTransition& transition);
+
+// One primary command buffer allocated from pool and begun for a single submission. The allocation's result
+// is checked with source's name; any failure is fatal (mxtRequireVulkanSuccess).
+VkCommandBuffer mxtBeginOneTimeCommands(VkDevice device, VkCommandPool pool, std::string_view source);
+// Ends commandBuffer, submits it alone with a new fence, waits for that without limit, then destroys the fence
+// and frees the buffer. Fence, submit and wait results are checked with source's name; any failure is fatal.
+void mxtSubmitOneTimeCommandsAndWait(VkDevice device, VkQueue queue, VkCommandPool pool,
+                                     VkCommandBuffer commandBuffer, std::string_view source);
+
 // ---------------------------------------------------------------------------------------------
 // Memory types and shader files
 // ---------------------------------------------------------------------------------------------
 
-// The first type allowed by typeBits that has every required flag; a fatal error (Utils) when none has.
+// The type kstSelectMemoryType picks (the framework's one rule); a fatal error (Utils) when none qualifies.
 uint32_t mxtFindMemoryTypeIndexIn(const VkPhysicalDeviceMemoryProperties& properties, uint32_t typeBits,
                                   VkMemoryPropertyFlags requiredProperties);
 // The same over the device's memory properties, read afresh on every call.

@@ -2,16 +2,15 @@
 
 #include "core/log.h"
 
+#include <optional>
+
 uint32_t mxtFindMemoryTypeIndexIn(const VkPhysicalDeviceMemoryProperties& properties, uint32_t typeBits,
                                   VkMemoryPropertyFlags requiredProperties) {
-    for (uint32_t i = 0; i < properties.memoryTypeCount && i < VK_MAX_MEMORY_TYPES; ++i) {
-        const bool allowed = (typeBits & (1u << i)) != 0;
-        const bool hasAll = (properties.memoryTypes[i].propertyFlags & requiredProperties) == requiredProperties;
-        if (allowed && hasAll) {
-            return i;
-        }
+    const std::optional<uint32_t> type = kstSelectMemoryType(properties, typeBits, requiredProperties);
+    if (!type) {
+        FATAL(kSourceUtils, "ERROR: Couldn't find suitable memory.");
     }
-    FATAL(kSourceUtils, "ERROR: Couldn't find suitable memory.");
+    return *type;
 }
 
 uint32_t mxtFindMemoryTypeIndex(uint32_t typeBits, VkPhysicalDevice physicalDevice,

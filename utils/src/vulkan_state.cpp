@@ -23,3 +23,14 @@ bool checkVulkanResult(VkResult result, std::string_view source, int line) {
                  line);
     return true;
 }
+
+void mxtRequireVulkanSuccess(VkResult result, std::string_view call, std::string_view source, int line) {
+    if (result < 0) {
+        fatalError(source, std::string(call) + " failed with " + kstResultToString(result), line);
+    }
+}
+
+void mxtCheckAndRequireVulkanSuccess(VkResult result, std::string_view call, std::string_view source, int line) {
+    checkVulkanResult(result, source, line);
+    mxtRequireVulkanSuccess(result, call, source, line);
+}

@@ -52,7 +52,6 @@ struct CameraSettings {
     float fovDegrees = 60.0f;  // vertical field of view
     float nearDistance = 0.1f;
     float farDistance = 100.0f;
-    float aspectRatio = 1.0f;  // window width / window height
     float yawDegrees = 0.0f;   // read, but no view depends on it
     float pitchDegrees = 0.0f;  // read, but no view depends on it
 };

@@ -1,5 +1,6 @@
 #pragma once
 // The render resources every drawable shares, made at start-up after the framework and kept to shutdown.
+#include "scene/descriptors.h"
 #include "scene/pipeline_tables.h"
 #include "scene/textures.h"
 
@@ -14,7 +15,9 @@ struct RenderResources {
     std::vector<VkDescriptorSetLayoutBinding> objectBindings;
     PipelineTable texturePipelines{};
     PipelineTable powerupPipelines{};
-    VkDescriptorPool descriptorPool = VK_NULL_HANDLE;
+    // Allocation uses it up through the const resources every drawable is made from, as Vulkan's own
+    // handle would.
+    mutable SceneDescriptorPool descriptorPool;
     VkDescriptorSetLayout objectSetLayout = VK_NULL_HANDLE;
     VkBuffer directionalLightBuffer = VK_NULL_HANDLE;
     VkBuffer pointLightBuffer = VK_NULL_HANDLE;

@@ -38,9 +38,9 @@ TextureImage loadDdsTexture(const std::vector<std::string>& paths, VkDevice devi
 // formats reports with kFieldTextureFeatures; fatal when none is.
 TextureImage createFieldTexture(VkDevice device, VkQueue queue, VkCommandPool uploadCommandPool,
                                 const MxtFormatPropertiesQuery& formats);
-// A colour view of every mip level; a failure is logged and gives a null view.
+// A colour view of every mip level; a failed creation is fatal.
 VkImageView createImageView(VkDevice device, VkImage image, VkImageViewType viewType, VkFormat format);
-// The one sampler of every texture: linear, repeating, base level only.
+// The one sampler of every texture: linear, repeating, base level only; a failed creation is fatal.
 VkSampler createTextureSampler(VkDevice device);
 // Destroys the view, then the image and its memory.
 void destroyTexture(VkDevice device, const TextureImage& texture);

@@ -10,10 +10,8 @@
 
 // Owns its meshes and bindings; destroyed, it releases the text meshes and buffers, then the fixed meshes.
 struct BannerResources {
-    GpuGeometry hudBandMesh;
     GpuGeometry touchdownBannerMesh;
     GpuGeometry tackleBannerMesh;
-    DrawableBinding hudBand;
     DrawableBinding touchdownBanner;
     DrawableBinding tackleBanner;
     DrawableBinding hudText;
@@ -22,7 +20,7 @@ struct BannerResources {
     std::vector<GpuGeometry> textMeshesInFlight;
 };
 
-// The band, the two banner quads and the five buffers and sets; no set is written yet.
+// The two banner quads and the four buffers and sets; no set is written yet.
 void createBannerResources(BannerResources& banners, const RenderResources& resources);
 // Releases the text meshes of the previous frame; call after the wait for the next swapchain image.
 void releaseFinishedTextMeshes(BannerResources& banners);
