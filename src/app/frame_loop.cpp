@@ -108,9 +108,12 @@ FrameStatistics runFrameLoop(FrameLoopParts parts, const FrameLoopOptions& optio
             advanceRunnerAndTacklers(game, deltaSeconds, readPlayerKeys(window));
         }
         // game.events now holds everything this frame's rules reported.
+        if (countOutcomes(game.score, game.play, game.events) && parts.bestFile != nullptr) {
+            writeBestFile(*parts.bestFile, game.score.best);
+        }
         double acquireWaitSeconds = 0.0;
         if (swapchainReadyForFrame(parts)) {
-            const DrawnState state{game.play, game.field.gameObjects, parts.switches, game.events};
+            const DrawnState state{game.play, game.field.gameObjects, parts.switches, game.events, game.score};
             acquireWaitSeconds = renderFrame(parts.renderer, state, time.elapsedMilliseconds);
         }
 

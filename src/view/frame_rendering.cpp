@@ -105,7 +105,7 @@ void recordSceneDraws(FrameRenderer& renderer, const DrawnState& state) {
     const VkPipeline texturePipeline = resources.texturePipelines[entry];
     const VkPipeline powerupPipeline = resources.powerupPipelines[entry];
 
-    drawHud(banners, resources, state);
+    drawHud(banners, resources, state, renderer.setup.overlay);
     for (std::size_t i = 0; i < kTacklerCount; ++i) {
         if (!renderer.tacklerOutsideView[i]) {
             drawMesh(texturePipeline, scene.tacklerMesh, scene.tacklers[i].descriptorSet, 1);
@@ -123,7 +123,7 @@ void recordSceneDraws(FrameRenderer& renderer, const DrawnState& state) {
             drawMesh(texturePipeline, scene.treeMesh, scene.trees[j].descriptorSet, 1);
         }
     }
-    drawOutcomeBanners(banners, resources, state);
+    drawOutcomeBanners(banners, resources, state, renderer.setup.overlay);
     drawMesh(texturePipeline, scene.shortPlaneMesh, scene.shortPlane.descriptorSet, 1);
     drawMesh(texturePipeline, scene.longPlaneMesh, scene.longPlane.descriptorSet, 1);
     drawMesh(texturePipeline, scene.faceMaskMesh, scene.faceMask.descriptorSet, 1);
@@ -148,6 +148,7 @@ void writeScreenshot(FrameRenderer& renderer, MxtScreenshotCopy& copy) {
 void followSwapchain(FrameRenderer& renderer, VkExtent2D extent, std::vector<VkImage> images) {
     FrameRenderingSetup& setup = renderer.setup;
     setup.camera.aspectRatio = static_cast<float>(extent.width) / static_cast<float>(extent.height);
+    setup.overlay = overlayScaleFor(extent.width, extent.height);
     setup.screenshot.extent = extent;
     setup.screenshot.swapchainImages = std::move(images);
 }

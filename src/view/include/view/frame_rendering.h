@@ -44,6 +44,7 @@ struct FrameRenderingSetup {
     FrameCamera camera;
     ScreenshotTarget screenshot;
     bool cullToView = true;  // skip the tacklers, power-ups and trees wholly outside this frame's view
+    OverlayScale overlay;    // the banners and the HUD fitted to the swapchain's shape
 };
 
 struct FrameRenderer {
@@ -62,7 +63,8 @@ struct FrameRenderer {
 // swapchain image. A swapchain that acquire finds out of date draws nothing (the loop recreates it before
 // the next frame). Without resources (tests of the game logic) it draws nothing and returns 0.
 double renderFrame(FrameRenderer& renderer, const DrawnState& state, std::int64_t elapsedMilliseconds);
-// The camera's aspect ratio and the screenshot target follow a new swapchain of this extent and images.
+// The camera's aspect ratio, the overlay's scale and the screenshot target follow a new swapchain of this extent
+// and images.
 void followSwapchain(FrameRenderer& renderer, VkExtent2D extent, std::vector<VkImage> images);
 // Gives every tackler and power-up the block of its starting place before the first frame, so that the
 // ones whose turn to be updated has not come yet are drawn where they stand rather than not at all.
