@@ -22,6 +22,7 @@ void applyCommand(Command command, GLFWwindow* window, PlayState& play, RenderSw
         case Command::TogglePause: play.paused = !play.paused; break;
         case Command::NewPlay: effects.newPlay = true; break;
         case Command::ReloadShaders: kstHotReloadPipelines(); break;
+        case Command::SaveScreenshot: effects.saveScreenshot = true; break;
     }
 }
 
@@ -104,6 +105,7 @@ FrameStatistics runFrameLoop(FrameLoopParts parts, const FrameLoopOptions& optio
         if (effects.newPlay) {
             startNewPlay(game);
         }
+        parts.renderer.savePicture = parts.renderer.savePicture || effects.saveScreenshot;
         if (running) {
             advanceRunnerAndTacklers(game, deltaSeconds, readPlayerKeys(window));
         }

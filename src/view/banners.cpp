@@ -7,7 +7,6 @@
 #include "scene/object_uniforms.h"
 #include "view/hud_lines.h"
 
-#include <glm/gtc/matrix_transform.hpp>
 #include <kestrel.h>
 
 #include <string>
@@ -32,8 +31,7 @@ ObjectUniforms makeTextUniforms(glm::vec4 color) {
 ObjectUniforms makeBannerUniforms(glm::vec4 color, OverlayScale scale) {
     ObjectUniforms block{};
     block.color = color;
-    block.modelMatrix = overlayMatrix(scale) * glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 0.0f, -0.01f)) *
-                        glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 0.5f, 1.0f));
+    block.modelMatrix = bannerModelMatrix(scale);
     block.normalMatrix = glm::mat4(1.0f);
     block.viewProjectionMatrix = glm::mat4(1.0f);
     block.materialCoefficients = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);

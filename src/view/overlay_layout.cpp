@@ -31,6 +31,11 @@ OverlayScale overlayScaleFor(std::uint32_t width, std::uint32_t height) {
 
 glm::mat4 overlayMatrix(OverlayScale scale) { return glm::scale(glm::mat4(1.0f), glm::vec3(scale.x, scale.y, 1.0f)); }
 
+glm::mat4 bannerModelMatrix(OverlayScale scale) {
+    return overlayMatrix(scale) * glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 0.0f, -0.01f)) *
+           glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 0.5f, 1.0f));
+}
+
 float centredLineX(const std::string& text) { return -0.5f * kOverlayGlyphSize * static_cast<float>(text.size()); }
 
 GeometryData overlayTextGeometry(const std::vector<OverlayLine>& lines, OverlayScale scale) {

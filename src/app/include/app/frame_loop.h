@@ -40,10 +40,11 @@ struct FrameLoopParts {
 // What the commands of one poll leave to the loop.
 struct CommandEffects {
     bool newPlay = false;  // start a new play once this frame's commands are applied
+    bool saveScreenshot = false;  // this frame, once presented, goes to the player's screenshot folder
 };
 
 // Applies one command: Quit marks the window to close, the toggles change the switches or the play's pause,
-// ReloadShaders recompiles every pipeline, NewPlay is left to the loop through effects.
+// ReloadShaders recompiles every pipeline, NewPlay and SaveScreenshot are left to the loop through effects.
 void applyCommand(Command command, GLFWwindow* window, PlayState& play, RenderSwitches& switches,
                   CommandEffects& effects);
 

@@ -30,6 +30,10 @@ OverlayScale overlayScaleFor(std::uint32_t width, std::uint32_t height);
 // The scale as a model matrix, for meshes laid out in the square layout.
 glm::mat4 overlayMatrix(OverlayScale scale);
 
+// The banner picture's model matrix: the banner quad halved in height, brought forward to depth 0 and scaled
+// onto the window, so it spans x from -0.5 to 0.5 and y from -0.1 to 0.1 of the square layout.
+glm::mat4 bannerModelMatrix(OverlayScale scale);
+
 // One line of text in the square layout; y is the bottom edge of its glyphs.
 struct OverlayLine {
     std::string text;
