@@ -41,8 +41,9 @@ double contrast(Rgb a, Rgb b) {
 
 struct Ppm {
     std::string bytes;
+    std::uint32_t width = kSize;
     Rgb at(int x, int y) const {
-        const std::size_t offset = 15 + (static_cast<std::size_t>(y) * kSize + static_cast<std::size_t>(x)) * 3;
+        const std::size_t offset = 15 + (static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * 3;
         return {static_cast<double>(static_cast<unsigned char>(bytes[offset])),
                 static_cast<double>(static_cast<unsigned char>(bytes[offset + 1])),
                 static_cast<double>(static_cast<unsigned char>(bytes[offset + 2]))};
@@ -130,5 +131,46 @@ TEST(OverlayPicture, RedWordsStandOutFromTheirOutlineOverARedJersey) {
             << region.word << ": words " << edges.word.r << "," << edges.word.g << "," << edges.word.b
             << " against " << edges.around.r << "," << edges.around.g << "," << edges.around.b;
     }
+}
+// On a wide window the start card keeps the square layout's proportions: two lines of 32 and 34 glyphs, each
+// glyph a fortieth of the window's height, centred; stretched to the window's width they would span 80 % of it.
+TEST(OverlayPicture, TheStartCardKeepsItsShapeOnAWideWindow) {
+    constexpr std::uint32_t kWidth = 1000;
+    constexpr std::uint32_t kHeight = 600;
+    const TemporaryFolder folder("fennick-overlay-picture-");
+    OutputCapture capture;
+    std::string bytes;
+    {
+        RunningScene scene(kWidth, kHeight, kSeed, SceneOptimisations{});
+        scene.drawFrame(glm::vec3(0.0f), 1500, (folder / "start").string());
+        bytes = readFile(folder / "start.ppm");
+    }
+    const std::string output = capture.finish();
+    EXPECT_FALSE(hasValidationMessage(output)) << output;
+    ASSERT_EQ(bytes.size(), 16u + kWidth * kHeight * 3) << "a 1000 x 600 picture";
+    Ppm picture{bytes.substr(1), kWidth};  // the header "P6\n1000\n600\n255\n" is one byte longer
+    int left = kWidth;
+    int right = 0;
+    int top = kHeight;
+    int bottom = 0;
+    for (int y = kHeight / 2; y < static_cast<int>(kHeight); ++y) {
+        for (int x = 0; x < static_cast<int>(kWidth); ++x) {
+            const Rgb c = picture.at(x, y);
+            if (c.r >= 240.0 && c.g <= 20.0 && c.b <= 20.0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    // The glyph cells of the wider line span x from 500 - 17 * 15 to 500 + 17 * 15 and the two lines y from
+    // 450 to 495; the letters' ink lies a little inside them.
+    EXPECT_NEAR((left + right) / 2.0, 500.0, 8.0);
+    EXPECT_GE(left, 245);
+    EXPECT_LE(right, 755);
+    EXPECT_GE(right - left, 450);
+    EXPECT_GE(top, 445);
+    EXPECT_LE(bottom, 495);
 }
 }  // namespace
