@@ -124,8 +124,7 @@ std::string bestFileText(const BestRecord& best) {
 
 std::optional<BestRecord> parseBestFileText(const std::string& text) {
     ParsedBest parsed;
-    if (ini_parse_string(text.c_str(), storeBestValue, &parsed) != 0 || !parsed.valid ||
-        parsed.best == BestRecord{}) {
+    if (ini_parse_string(text.c_str(), storeBestValue, &parsed) != 0 || !parsed.valid || parsed.best == BestRecord{}) {
         return std::nullopt;
     }
     return parsed.best;
@@ -146,8 +145,8 @@ BestRecord readBestFile(BestFile& file) {
     }
     const std::optional<BestRecord> best = parseBestFileText(text.str());
     if (!best) {
-        warn(file.path, "is not a best file; playing without a best, and it is kept as " +
-                            std::string(kBestFileName) + ".bad when a new best is set");
+        warn(file.path, "is not a best file; playing without a best, and it is kept as " + std::string(kBestFileName) +
+                            ".bad when a new best is set");
         file.damaged = true;
         return {};
     }

@@ -110,7 +110,7 @@ FrameStatistics runFrameLoop(FrameLoopParts parts, const FrameLoopOptions& optio
             advanceRunnerAndTacklers(game, deltaSeconds, readPlayerKeys(window));
         }
         // game.events now holds everything this frame's rules reported.
-        if (countOutcomes(game.score, game.play, game.events) && parts.bestFile != nullptr) {
+        if (countOutcomes(game.score, game.events) && parts.bestFile != nullptr) {
             writeBestFile(*parts.bestFile, game.score.best);
         }
         double acquireWaitSeconds = 0.0;

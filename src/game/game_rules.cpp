@@ -30,7 +30,7 @@ void decideOutcome(PlayState& play, GameEventList& events, bool& reached, Outcom
         LOG_INFO(kSourceMain, outcomeScoreLine(outcome, play.clockSeconds, player.position));
     }
     const GameEventKind kind = outcome == Outcome::Touchdown ? GameEventKind::Touchdown : GameEventKind::Tackle;
-    events.push_back({kind, player.position, play.truckMoves});
+    events.push_back({kind, player.position, play.truckMoves, play.clockSeconds});
 }
 
 void pickUpPowerUp(PlayState& play, GameEventList& events, PhysicsWorld* world, GameObject& powerUp) {

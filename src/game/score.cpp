@@ -30,7 +30,7 @@ bool improve(std::optional<int>& kept, int value, Better better) {
 }
 }  // namespace
 
-bool countOutcomes(RunScore& score, const PlayState& play, const GameEventList& events) {
+bool countOutcomes(RunScore& score, const GameEventList& events) {
     bool improved = false;
     for (const GameEvent& event : events) {
         if (event.kind == GameEventKind::NewPlay) {
@@ -48,7 +48,7 @@ bool countOutcomes(RunScore& score, const PlayState& play, const GameEventList& 
         if (touchdown) {
             ++score.touchdowns;
             score.playSetNewBest =
-                improve(score.best.touchdownCentiseconds, clockCentiseconds(play.clockSeconds), std::less<>());
+                improve(score.best.touchdownCentiseconds, clockCentiseconds(event.clockSeconds), std::less<>());
             improved |= score.playSetNewBest;
         } else {
             ++score.tackles;

@@ -13,7 +13,7 @@
 #include <vector>
 
 namespace {
-// Text on identity matrices: the words red, their outline black, which red stands out from at 5.25:1.
+// Text on identity matrices. The words are red on a black outline: 5.25:1, the most pure red reaches.
 ObjectUniforms makeTextUniforms(glm::vec4 color) {
     ObjectUniforms block;
     block.color = color;

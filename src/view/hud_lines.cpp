@@ -51,8 +51,7 @@ std::vector<OverlayLine> composeHudLines(const PlayState& play, const RunScore& 
         {"Trucks: " + std::to_string(play.truckMoves), -0.95f, kTopRowY},
         {clockLine(play.clockSeconds), -0.35f, kTopRowY},
         rightAligned("YARD " + std::to_string(yardLineAt(play.playerPosition)), kTopRowY),
-        {"TD " + std::to_string(score.touchdowns) + "  TACKLED " + std::to_string(score.tackles), -0.95f,
-         kSecondRowY},
+        {"TD " + std::to_string(score.touchdowns) + "  TACKLED " + std::to_string(score.tackles), -0.95f, kSecondRowY},
         rightAligned(bestLine(score.best), kSecondRowY),
     };
     if (score.best.longestGainYards) {

@@ -53,7 +53,8 @@ TEST(BestFile, TextThatHoldsNoSoundBestIsRejected) {
     for (const char* text : texts) {
         EXPECT_EQ(parseBestFileText(text), std::nullopt) << text;
     }
-    EXPECT_EQ(parseBestFileText("[best]\ntouchdown_seconds = 12\nsomething_newer = 3\n"), (BestRecord{1200, std::nullopt}));
+    EXPECT_EQ(parseBestFileText("[best]\ntouchdown_seconds = 12\nsomething_newer = 3\n"),
+              (BestRecord{1200, std::nullopt}));
 }
 
 TEST(BestFile, NoSaveNeitherReadsNorWrites) {

@@ -128,8 +128,8 @@ TEST(OverlayPicture, RedWordsStandOutFromTheirOutlineOverARedJersey) {
         const Edges edges = edgesIn(picture, region.x0, region.y0, region.x1, region.y1);
         EXPECT_GT(edges.wordPixels, 200) << region.word;
         EXPECT_GE(contrast(edges.word, edges.around), 4.5)
-            << region.word << ": words " << edges.word.r << "," << edges.word.g << "," << edges.word.b
-            << " against " << edges.around.r << "," << edges.around.g << "," << edges.around.b;
+            << region.word << ": words " << edges.word.r << "," << edges.word.g << "," << edges.word.b << " against "
+            << edges.around.r << "," << edges.around.g << "," << edges.around.b;
     }
 }
 // On a wide window the start card keeps the square layout's proportions: two lines of 32 and 34 glyphs, each

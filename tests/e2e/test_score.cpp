@@ -101,9 +101,11 @@ TEST(Score, ATouchdownSetsTheBestAndKeepsADamagedFileAside) {
     const std::string seconds = runIntoTheEndZone(session);
     ASSERT_FALSE(seconds.empty());
     GameProcess& game = *session.game;
-    EXPECT_EQ(game.countOutputLines(std::regex("^" + logLinePattern("WARNING", "The best file " +
-                                                   regexLiteral(best.string()) + " is not a best file.*", "Main"))),
-              1);
+    EXPECT_EQ(
+        game.countOutputLines(std::regex(
+            "^" + logLinePattern("WARNING", "The best file " + regexLiteral(best.string()) + " is not a best file.*",
+                                 "Main"))),
+        1);
     ASSERT_TRUE(session.waitForFrames(2));
     EXPECT_THAT(readFile(best), testing::HasSubstr("touchdown_seconds = " + seconds + "\n"));
     EXPECT_THAT(readFile(best), testing::HasSubstr("longest_gain_yards = 100\n"));

@@ -22,8 +22,12 @@ TEST(ScreenshotKey, F12SavesThePresentedFrameAsAPngAndTheGameGoesOn) {
     GameProcess& game = *session.game;
     ASSERT_TRUE(game.tapKey("F12"));
     const fs::path folder = game.outputFolder() / "pictures" / "Fennick";
-    const std::regex saved("^" + logLinePattern("LOG", "Screenshot saved to (" + regexLiteral(folder.string()) +
-                                                           "/fennick-[0-9]{8}-[0-9]{6}[.]png)", "Main") + "$");
+    const std::regex saved(
+        "^" +
+        logLinePattern("LOG",
+                       "Screenshot saved to (" + regexLiteral(folder.string()) + "/fennick-[0-9]{8}-[0-9]{6}[.]png)",
+                       "Main") +
+        "$");
     ASSERT_TRUE(game.waitForOutputLines(saved, 1, kFrameTimeout)) << game.standardOutput().substr(0, 4000);
     std::string path;
     for (const std::string& line : game.outputLines()) {

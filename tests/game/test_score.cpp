@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 namespace {
-GameEvent eventAt(GameEventKind kind, float z) { return {kind, glm::vec3(1.0f, 0.0f, z), 0}; }
+GameEvent eventAt(GameEventKind kind, float z, float clockSeconds = 20.0f) {
+    return {kind, glm::vec3(1.0f, 0.0f, z), 0, clockSeconds};
+}
 
 TEST(Score, YardLinesCountFromTheStartLineToTheEndZone) {
     const struct {
@@ -35,22 +37,31 @@ TEST(Score, OutcomeLinesGiveTheTimeOrTheYardLine) {
 // a new play starts the count afresh.
 TEST(Score, EachPlayCountsItsFirstOutcomeOnce) {
     RunScore score;
-    PlayState play;
-    play.clockSeconds = 20.0f;
-    EXPECT_TRUE(countOutcomes(score, play, {eventAt(GameEventKind::Tackle, -12.5f)}));
-    EXPECT_FALSE(countOutcomes(score, play, {eventAt(GameEventKind::Tackle, -30.0f),
-                                             eventAt(GameEventKind::Touchdown, -100.0f)}));
+    EXPECT_TRUE(countOutcomes(score, {eventAt(GameEventKind::Tackle, -12.5f)}));
+    EXPECT_FALSE(
+        countOutcomes(score, {eventAt(GameEventKind::Tackle, -30.0f), eventAt(GameEventKind::Touchdown, -100.0f)}));
     EXPECT_EQ(score.tackles, 1);
     EXPECT_EQ(score.touchdowns, 0);
     EXPECT_EQ(score.best, (BestRecord{std::nullopt, 12}));
 
-    // The tackle of the old play and the new play can share a frame; the touchdown of the new one counts.
-    EXPECT_FALSE(countOutcomes(score, play, {eventAt(GameEventKind::PowerUpPickedUp, -5.0f),
-                                             eventAt(GameEventKind::NewPlay, 0.0f)}));
-    EXPECT_TRUE(countOutcomes(score, play, {eventAt(GameEventKind::Touchdown, -99.9f)}));
+    // A new play starts the count afresh; the touchdown of the new one counts.
+    EXPECT_FALSE(
+        countOutcomes(score, {eventAt(GameEventKind::PowerUpPickedUp, -5.0f), eventAt(GameEventKind::NewPlay, 0.0f)}));
+    EXPECT_TRUE(countOutcomes(score, {eventAt(GameEventKind::Touchdown, -99.9f)}));
     EXPECT_EQ(score.touchdowns, 1);
     EXPECT_EQ(score.best, (BestRecord{2000, 100}));
     EXPECT_TRUE(score.playSetNewBest);
+}
+
+// R released in the frame that scored: the new play has reset its clock before the count, but the touchdown
+// keeps the time it was scored at, and the new play starts uncounted.
+TEST(Score, AnOutcomeAndANewPlayInOneFrameKeepTheOutcomesTime) {
+    RunScore score;
+    EXPECT_TRUE(countOutcomes(
+        score, {eventAt(GameEventKind::Touchdown, -100.0f, 11.5f), eventAt(GameEventKind::NewPlay, 0.0f, 0.0f)}));
+    EXPECT_EQ(score.best.touchdownCentiseconds, 1150);
+    EXPECT_FALSE(score.playCounted);
+    EXPECT_FALSE(score.playSetNewBest);
 }
 
 TEST(Score, TheBestImprovesOnlyWhenBeaten) {
@@ -73,9 +84,8 @@ TEST(Score, TheBestImprovesOnlyWhenBeaten) {
     for (const auto& c : cases) {
         RunScore score;
         score.best = c.before;
-        PlayState play;
-        play.clockSeconds = c.clockSeconds;
-        EXPECT_EQ(countOutcomes(score, play, {eventAt(c.outcome, c.z)}), c.improved) << c.clockSeconds << " " << c.z;
+        EXPECT_EQ(countOutcomes(score, {eventAt(c.outcome, c.z, c.clockSeconds)}), c.improved)
+            << c.clockSeconds << " " << c.z;
         EXPECT_EQ(score.best, c.after) << c.clockSeconds << " " << c.z;
         EXPECT_EQ(score.playSetNewBest, c.improved && c.outcome == GameEventKind::Touchdown);
     }

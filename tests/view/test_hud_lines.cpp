@@ -38,9 +38,9 @@ TEST(HudLines, TheCountersShowThePlayAndTheRun) {
     score.touchdowns = 2;
     score.tackles = 5;
     score.best = {1021, 56};
-    EXPECT_THAT(textsOf(composeHudLines(play, score)),
-                testing::ElementsAre("Trucks: 2", "TIME 12.3", "YARD 34", "TD 2  TACKLED 5", "BEST 10.21",
-                                     "LONGEST 56"));
+    EXPECT_THAT(
+        textsOf(composeHudLines(play, score)),
+        testing::ElementsAre("Trucks: 2", "TIME 12.3", "YARD 34", "TD 2  TACKLED 5", "BEST 10.21", "LONGEST 56"));
 }
 
 // The start card stays until the runner first moves, the play is decided or four seconds are played.
@@ -51,9 +51,8 @@ TEST(HudLines, TheStartCardShowsOnlyAtTheStartOfAPlay) {
         Outcome outcome;
         bool shown;
     } cases[] = {
-        {false, 0.0f, Outcome::None, true},      {false, 3.9f, Outcome::None, true},
-        {false, 4.0f, Outcome::None, false},     {true, 0.5f, Outcome::None, false},
-        {false, 1.0f, Outcome::Tackle, false},
+        {false, 0.0f, Outcome::None, true}, {false, 3.9f, Outcome::None, true},    {false, 4.0f, Outcome::None, false},
+        {true, 0.5f, Outcome::None, false}, {false, 1.0f, Outcome::Tackle, false},
     };
     for (const auto& moment : cases) {
         PlayState play;

@@ -72,8 +72,8 @@ TEST(OverlayLayout, EveryWindowShapeKeepsTheOverlaysProportionsInsideTheWindow) 
         SCOPED_TRACE(testing::Message() << window.width << "x" << window.height);
         const OverlayScale scale = overlayScaleFor(window.width, window.height);
         const float glyphPixels = static_cast<float>(std::min(window.width, window.height)) / 40.0f;
-        for (const GeometryData& mesh : {overlayTextGeometry(everyHudLine(), scale),
-                                         overlayOutlineGeometry(everyHudLine(), scale)}) {
+        for (const GeometryData& mesh :
+             {overlayTextGeometry(everyHudLine(), scale), overlayOutlineGeometry(everyHudLine(), scale)}) {
             ASSERT_EQ(mesh.positions.size() % 4, 0u);
             for (std::size_t quad = 0; quad < mesh.positions.size(); quad += 4) {
                 const glm::vec2 bottomLeft = pixelOf(mesh.positions[quad], window);

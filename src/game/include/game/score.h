@@ -33,13 +33,14 @@ struct RunScore {
     int touchdowns = 0;
     int tackles = 0;
     BestRecord best;
-    bool playCounted = false;   // the current play's first outcome is in the tally; reset by a new play
+    bool playCounted = false;     // the current play's first outcome is in the tally; reset by a new play
     bool playSetNewBest = false;  // the current play's touchdown beat the best time (or was the first one)
 };
 
-// Counts the play's first outcome among this frame's events into the tally and the best; a new play among
-// them starts the count afresh. Returns true when the best improved, so it is to be kept.
-bool countOutcomes(RunScore& score, const PlayState& play, const GameEventList& events);
+// Counts each play's first outcome among this frame's events into the tally and the best, with the clock the
+// event carries (a new play may already have reset the play's own); a new play among them starts the count
+// afresh. Returns true when the best improved, so it is to be kept.
+bool countOutcomes(RunScore& score, const GameEventList& events);
 
 // The log line that follows the first outcome: "Touchdown in 12.34 s" or "Tackled at the 34 yard line".
 std::string outcomeScoreLine(Outcome outcome, float clockSeconds, glm::vec3 runnerPosition);

@@ -63,8 +63,9 @@ struct FrameRenderer {
 };
 
 // Draws and presents one frame of state into the current swapchain, saving it as asked (a screenshot run's PPM,
-// a player's PNG, whose path is logged); returns the seconds spent waiting for the swapchain image. A swapchain that acquire finds out of date draws nothing (the loop recreates it before
-// the next frame). Without resources (tests of the game logic) it draws nothing and returns 0.
+// a player's PNG, whose path is logged); returns the seconds spent waiting for the swapchain image. A
+// swapchain that acquire finds out of date draws nothing (the loop recreates it before the next frame).
+// Without resources (tests of the game logic) it draws nothing and returns 0.
 double renderFrame(FrameRenderer& renderer, const DrawnState& state, std::int64_t elapsedMilliseconds);
 // The camera's aspect ratio, the overlay's scale and the screenshot target follow a new swapchain of this extent
 // and images.
