@@ -19,6 +19,8 @@ GameProcessRun runGameProcess(const std::vector<std::string>& arguments, const s
                        const std::string& stopAt) {
     ChildOptions options;
     options.command = {gameExecutable().string()};
+    // A benchmark's plays are not the player's: the best file is left alone.
+    options.command.push_back("--no-save");
     options.command.insert(options.command.end(), arguments.begin(), arguments.end());
     options.environment = extraEnvironment;
     options.outputToPipe = true;

@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <string>
+#include <system_error>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -41,4 +43,16 @@ std::string chooseScreenshotBaseName(const std::string& baseName, const XdgFolde
 
 std::string screenshotBaseNameFor(const std::string& baseName, const XdgFolders& folders) {
     return chooseScreenshotBaseName(baseName, folders, ::access(".", W_OK) == 0);
+}
+
+fs::path newPlayerScreenshotPath(const fs::path& folder, const std::tm& localTime) {
+    char stamp[32];
+    std::strftime(stamp, sizeof(stamp), "fennick-%Y%m%d-%H%M%S", &localTime);
+    fs::path path = folder / (std::string(stamp) + ".png");
+    std::error_code error;
+    // Two pictures within one second must not overwrite each other.
+    for (int count = 2; fs::exists(path, error); ++count) {
+        path = folder / (std::string(stamp) + "-" + std::to_string(count) + ".png");
+    }
+    return path;
 }

@@ -22,6 +22,7 @@ void applyCommand(Command command, GLFWwindow* window, PlayState& play, RenderSw
         case Command::TogglePause: play.paused = !play.paused; break;
         case Command::NewPlay: effects.newPlay = true; break;
         case Command::ReloadShaders: kstHotReloadPipelines(); break;
+        case Command::SaveScreenshot: effects.saveScreenshot = true; break;
     }
 }
 
@@ -104,13 +105,17 @@ FrameStatistics runFrameLoop(FrameLoopParts parts, const FrameLoopOptions& optio
         if (effects.newPlay) {
             startNewPlay(game);
         }
+        parts.renderer.savePicture = parts.renderer.savePicture || effects.saveScreenshot;
         if (running) {
             advanceRunnerAndTacklers(game, deltaSeconds, readPlayerKeys(window));
         }
         // game.events now holds everything this frame's rules reported.
+        if (countOutcomes(game.score, game.events) && parts.bestFile != nullptr) {
+            writeBestFile(*parts.bestFile, game.score.best);
+        }
         double acquireWaitSeconds = 0.0;
         if (swapchainReadyForFrame(parts)) {
-            const DrawnState state{game.play, game.field.gameObjects, parts.switches, game.events};
+            const DrawnState state{game.play, game.field.gameObjects, parts.switches, game.events, game.score};
             acquireWaitSeconds = renderFrame(parts.renderer, state, time.elapsedMilliseconds);
         }
 

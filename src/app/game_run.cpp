@@ -107,12 +107,17 @@ void GameRun::startFrameRendering(const Settings& settings, const RunOptions& op
                                   const SceneOptimisations& optimisations) {
     renderer = FrameRenderer{};
     renderer.setup = makeFrameRenderingSetup(*this, settings, options, optimisations);
-    const DrawnState state{game.play, game.field.gameObjects, switches, game.events};
+    const DrawnState state{game.play, game.field.gameObjects, switches, game.events, game.score};
     writeStartingInstanceBlocks(renderer, state, game.field.startTime);
 }
 
+void GameRun::startScore(const RunOptions& options) {
+    bestFile = bestFileIn(xdgFolders(), options.saveBest);
+    game.score.best = readBestFile(bestFile);
+}
+
 FrameLoopParts GameRun::loopParts(bool depthTest) {
-    return FrameLoopParts{window.handle, input, game, switches, renderer, &vulkan.context, depthTest};
+    return FrameLoopParts{window.handle, input, game, switches, renderer, &vulkan.context, depthTest, &bestFile};
 }
 
 FrameRenderingSetup makeFrameRenderingSetup(GameRun& run, const Settings& settings, const RunOptions& options,
@@ -127,6 +132,7 @@ FrameRenderingSetup makeFrameRenderingSetup(GameRun& run, const Settings& settin
     // The swapchain's own size, which a full-screen window takes from the screen rather than the settings.
     setup.camera.aspectRatio =
         static_cast<float>(vulkan.swapchainExtent.width) / static_cast<float>(vulkan.swapchainExtent.height);
+    setup.overlay = overlayScaleFor(vulkan.swapchainExtent.width, vulkan.swapchainExtent.height);
     setup.camera.nearDistance = settings.camera.nearDistance;
     setup.camera.farDistance = settings.camera.farDistance;
     ScreenshotTarget& screenshot = setup.screenshot;

@@ -18,6 +18,7 @@ constexpr KeyBinding kKeyBindings[] = {
     {GLFW_KEY_R, GLFW_RELEASE, kAnyModifiers, Command::NewPlay},
     // Only a bare F5 reloads; F5 with a modifier is left free for a later binding.
     {GLFW_KEY_F5, GLFW_RELEASE, 0, Command::ReloadShaders},
+    {GLFW_KEY_F12, GLFW_RELEASE, kAnyModifiers, Command::SaveScreenshot},
 };
 }  // namespace
 

@@ -52,6 +52,7 @@ void runGame(const RunOptions& options) {
     const SceneOptimisations optimisations = sceneOptimisationsFromEnvironment();
     run->startGameWorld(options.seed ? placementSeedsFrom(*options.seed) : randomPlacementSeeds(), optimisations);
     run->startFrameRendering(settings, options, optimisations);
+    run->startScore(options);
 
     // Stage 12: frame loop
     FrameLoopOptions loopOptions;

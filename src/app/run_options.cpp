@@ -136,6 +136,8 @@ constexpr CommandLineOption kOptions[] = {
          }
          result.options.dataFolder = folder;
      }},
+    {"no-save", no_argument, 0, "--no-save", "neither read nor write the best time and gain for this run",
+     [](CommandLineResult& result, const char*) { result.options.saveBest = false; }},
     {"help", no_argument, 'h', "-h, --help", "print this text and quit",
      [](CommandLineResult& result, const char*) { result.action = CommandLineAction::ShowHelp; }},
     {"version", no_argument, 0, "--version", "print the version and quit",

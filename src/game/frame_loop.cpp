@@ -2,6 +2,7 @@
 
 #include "enemy/lua_budget.h"
 #include "game/game_objects.h"
+#include "game/score.h"
 
 #include <algorithm>
 #include <chrono>
@@ -43,6 +44,8 @@ PhysicsSubSteps choosePhysicsSubSteps(float deltaSeconds, float runnerSpeed) {
 }
 
 void advancePhysics(GameSession& game, float deltaSeconds) {
+    // Before the step, so that the frame in which the play is decided still counts.
+    advancePlayClock(game.play, deltaSeconds);
     GameField& field = game.field;
     const btRigidBody* runner = field.gameObjects[kPlayerIndex]->rigidBody;
     const PhysicsSubSteps subSteps = choosePhysicsSubSteps(deltaSeconds, runner->getLinearVelocity().length());
@@ -68,6 +71,8 @@ void updateTacklers(GameObjectList& gameObjects, float deltaSeconds, glm::vec3 r
 
 void advanceRunnerAndTacklers(GameSession& game, float deltaSeconds, PlayerKeys keys) {
     GameObjectList& objects = game.field.gameObjects;
+    game.play.runnerMoved = game.play.runnerMoved || keys.left || keys.right || keys.back || keys.forward ||
+                            keys.up || keys.down || keys.truck;
     game.play.playerPosition = applyPlayerControl(game.play, game.events, *objects[kPlayerIndex], deltaSeconds, keys);
     updateTacklers(objects, deltaSeconds, game.play.playerPosition, game.enemyControllers);
 }

@@ -1,6 +1,7 @@
 #include "game/game_rules.h"
 
 #include "core/log.h"
+#include "game/score.h"
 
 #include <iostream>
 
@@ -20,12 +21,16 @@ void decideOutcome(PlayState& play, GameEventList& events, bool& reached, Outcom
         return;
     }
     reached = true;
-    if (play.firstOutcome == Outcome::None) {
+    const bool first = play.firstOutcome == Outcome::None;
+    if (first) {
         play.firstOutcome = outcome;
     }
     LOG_INFO(kSourceMain, line);
+    if (first) {
+        LOG_INFO(kSourceMain, outcomeScoreLine(outcome, play.clockSeconds, player.position));
+    }
     const GameEventKind kind = outcome == Outcome::Touchdown ? GameEventKind::Touchdown : GameEventKind::Tackle;
-    events.push_back({kind, player.position, play.truckMoves});
+    events.push_back({kind, player.position, play.truckMoves, play.clockSeconds});
 }
 
 void pickUpPowerUp(PlayState& play, GameEventList& events, PhysicsWorld* world, GameObject& powerUp) {

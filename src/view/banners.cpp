@@ -1,29 +1,22 @@
 #include "view/banners.h"
 
 #include "geometry/primitives.h"
-#include "geometry/text_quads.h"
 #include "scene/descriptors.h"
 #include "scene/draw_mesh.h"
 #include "scene/drawable_binding.h"
 #include "scene/object_uniforms.h"
+#include "view/hud_lines.h"
 
-#include <glm/gtc/matrix_transform.hpp>
 #include <kestrel.h>
 
 #include <string>
+#include <vector>
 
 namespace {
-constexpr float kGlyphSize = 0.05f;
-constexpr const char* kPausedLine = "PAUSED";
-constexpr const char* kAfterOutcomeLine = "R: PLAY AGAIN   ESC: QUIT";
-
-// The start x that centres a line of fixed-advance glyphs on the screen.
-float centredX(const std::string& text) { return -0.5f * kGlyphSize * static_cast<float>(text.size()); }
-
-// Red text on identity matrices.
-ObjectUniforms makeTextUniforms() {
+// Text on identity matrices. The words are red on a black outline: 5.25:1, the most pure red reaches.
+ObjectUniforms makeTextUniforms(glm::vec4 color) {
     ObjectUniforms block;
-    block.color = glm::vec4(1.0f, 0.0f, 0.0f, 1.0f);
+    block.color = color;
     block.modelMatrix = glm::mat4(1.0f);
     block.normalMatrix = glm::mat4(1.0f);
     block.viewProjectionMatrix = glm::mat4(1.0f);
@@ -35,11 +28,10 @@ ObjectUniforms makeTextUniforms() {
 }
 
 // The banner picture fills a strip across the middle half of the screen; the shader flag marks it as an overlay.
-ObjectUniforms makeBannerUniforms(glm::vec4 color) {
+ObjectUniforms makeBannerUniforms(glm::vec4 color, OverlayScale scale) {
     ObjectUniforms block{};
     block.color = color;
-    block.modelMatrix = glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 0.0f, -0.01f)) *
-                        glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 0.5f, 1.0f));
+    block.modelMatrix = bannerModelMatrix(scale);
     block.normalMatrix = glm::mat4(1.0f);
     block.viewProjectionMatrix = glm::mat4(1.0f);
     block.materialCoefficients = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
@@ -55,19 +47,37 @@ void writeBlockAndTexture(const RenderResources& resources, const DrawableBindin
                                    resources.sampler);
 }
 
-// Builds, uploads and records one line of text; its buffers are released after the GPU has used them.
-void drawTextLine(BannerResources& banners, VkPipeline pipeline, const std::string& text, float x, float y,
-                  VkDescriptorSet set) {
-    banners.textMeshesInFlight.push_back(createAndUploadIntoGpuMemory(createTextGeometry(text, x, y, kGlyphSize)));
+const glm::vec4 kTextColor(1.0f, 0.0f, 0.0f, 1.0f);
+const glm::vec4 kOutlineColor(0.0f, 0.0f, 0.0f, 1.0f);
+
+// Uploads and records one mesh of this frame; its buffers are released after the GPU has used them.
+void drawFrameMesh(BannerResources& banners, VkPipeline pipeline, const GeometryData& mesh, VkDescriptorSet set) {
+    banners.textMeshesInFlight.push_back(createAndUploadIntoGpuMemory(mesh));
     drawMesh(pipeline, banners.textMeshesInFlight.back(), set, 1);
+}
+
+// Writes the blocks of a text and its outline, then records the outline first, so that the words cover it
+// even without a depth test.
+void drawOutlinedLines(BannerResources& banners, const RenderResources& resources, VkPipeline pipeline,
+                       const std::vector<OverlayLine>& lines, OverlayScale scale, const DrawableBinding& text,
+                       const DrawableBinding& outline) {
+    if (lines.empty()) {
+        return;
+    }
+    writeBlockAndTexture(resources, outline, makeTextUniforms(kOutlineColor), resources.spriteFont.view);
+    writeBlockAndTexture(resources, text, makeTextUniforms(kTextColor), resources.spriteFont.view);
+    drawFrameMesh(banners, pipeline, overlayOutlineGeometry(lines, scale), outline.descriptorSet);
+    drawFrameMesh(banners, pipeline, overlayTextGeometry(lines, scale), text.descriptorSet);
 }
 
 void drawBanner(BannerResources& banners, const RenderResources& resources, VkPipeline pipeline,
                 const GpuGeometry& quad, const DrawableBinding& binding, glm::vec4 color, VkImageView picture,
-                const std::string& word) {
-    writeBlockAndTexture(resources, binding, makeBannerUniforms(color), picture);
+                const std::string& word, OverlayScale scale) {
+    writeBlockAndTexture(resources, binding, makeBannerUniforms(color, scale), picture);
     drawMesh(pipeline, quad, binding.descriptorSet, 1);
-    drawTextLine(banners, pipeline, word, 0.0f, 0.0f, banners.bannerText.descriptorSet);
+    // The word's first glyph starts at the centre of the screen.
+    drawOutlinedLines(banners, resources, pipeline, {OverlayLine{word, 0.0f, 0.0f}}, scale, banners.bannerText,
+                      banners.bannerOutline);
 }
 
 VkPipeline texturePipelineFor(const RenderResources& resources, const RenderSwitches& switches) {
@@ -82,39 +92,33 @@ void createBannerResources(BannerResources& banners, const RenderResources& reso
     banners.tackleBanner = createDrawableBinding(resources);
     banners.hudText = createDrawableBinding(resources);
     banners.bannerText = createDrawableBinding(resources);
+    banners.hudOutline = createDrawableBinding(resources);
+    banners.bannerOutline = createDrawableBinding(resources);
 }
 
 void releaseFinishedTextMeshes(BannerResources& banners) {
     banners.textMeshesInFlight.clear();
 }
 
-void drawHud(BannerResources& banners, const RenderResources& resources, const DrawnState& state) {
-    const VkPipeline pipeline = texturePipelineFor(resources, state.switches);
-    const VkDescriptorSet set = banners.hudText.descriptorSet;
-    writeBlockAndTexture(resources, banners.hudText, makeTextUniforms(), resources.spriteFont.view);
-    drawTextLine(banners, pipeline, "Trucks: " + std::to_string(state.play.truckMoves), -0.95f, -0.9f, set);
-    if (state.play.paused) {
-        drawTextLine(banners, pipeline, kPausedLine, centredX(kPausedLine), -0.5f, set);
-    }
-    // Below the banner strip, which ends at y = 0.1.
-    if (state.play.firstOutcome != Outcome::None) {
-        drawTextLine(banners, pipeline, kAfterOutcomeLine, centredX(kAfterOutcomeLine), 0.25f, set);
-    }
+void drawHud(BannerResources& banners, const RenderResources& resources, const DrawnState& state,
+             OverlayScale scale) {
+    drawOutlinedLines(banners, resources, texturePipelineFor(resources, state.switches),
+                      composeHudLines(state.play, state.score), scale, banners.hudText, banners.hudOutline);
 }
 
-void drawOutcomeBanners(BannerResources& banners, const RenderResources& resources, const DrawnState& state) {
+void drawOutcomeBanners(BannerResources& banners, const RenderResources& resources, const DrawnState& state,
+                        OverlayScale scale) {
     const Outcome outcome = state.play.firstOutcome;
     if (outcome == Outcome::None) {
         return;
     }
     const VkPipeline pipeline = texturePipelineFor(resources, state.switches);
-    writeBlockAndTexture(resources, banners.bannerText, makeTextUniforms(), resources.spriteFont.view);
     // Only the outcome that came first is shown: two banners on one strip would garble each other's words.
     if (outcome == Outcome::Touchdown) {
         drawBanner(banners, resources, pipeline, banners.touchdownBannerMesh, banners.touchdownBanner,
-                   glm::vec4(1.0f, 1.0f, 1.0f, 1.0f), resources.win.view, "TOUCHDOWN");
+                   glm::vec4(1.0f, 1.0f, 1.0f, 1.0f), resources.win.view, "TOUCHDOWN", scale);
     } else {
         drawBanner(banners, resources, pipeline, banners.tackleBannerMesh, banners.tackleBanner,
-                   glm::vec4(1.0f, 0.0f, 0.0f, 1.0f), resources.lose.view, "TACKLED");
+                   glm::vec4(1.0f, 0.0f, 0.0f, 1.0f), resources.lose.view, "TACKLED", scale);
     }
 }

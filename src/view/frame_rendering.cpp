@@ -1,5 +1,7 @@
 #include "view/frame_rendering.h"
 
+#include "core/log.h"
+#include "core/screenshot_folder.h"
 #include "scene/draw_mesh.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -7,6 +9,8 @@
 #include <mxt.h>
 
 #include <algorithm>
+#include <ctime>
+#include <filesystem>
 #include <utility>
 
 namespace {
@@ -105,7 +109,7 @@ void recordSceneDraws(FrameRenderer& renderer, const DrawnState& state) {
     const VkPipeline texturePipeline = resources.texturePipelines[entry];
     const VkPipeline powerupPipeline = resources.powerupPipelines[entry];
 
-    drawHud(banners, resources, state);
+    drawHud(banners, resources, state, renderer.setup.overlay);
     for (std::size_t i = 0; i < kTacklerCount; ++i) {
         if (!renderer.tacklerOutsideView[i]) {
             drawMesh(texturePipeline, scene.tacklerMesh, scene.tacklers[i].descriptorSet, 1);
@@ -123,7 +127,7 @@ void recordSceneDraws(FrameRenderer& renderer, const DrawnState& state) {
             drawMesh(texturePipeline, scene.treeMesh, scene.trees[j].descriptorSet, 1);
         }
     }
-    drawOutcomeBanners(banners, resources, state);
+    drawOutcomeBanners(banners, resources, state, renderer.setup.overlay);
     drawMesh(texturePipeline, scene.shortPlaneMesh, scene.shortPlane.descriptorSet, 1);
     drawMesh(texturePipeline, scene.longPlaneMesh, scene.longPlane.descriptorSet, 1);
     drawMesh(texturePipeline, scene.faceMaskMesh, scene.faceMask.descriptorSet, 1);
@@ -143,11 +147,31 @@ void writeScreenshot(FrameRenderer& renderer, MxtScreenshotCopy& copy) {
     renderer.screenshotFailed = !mxtWriteScreenshot(copy, target.baseName, target.format);
 }
 
+// A failed picture is reported and the game goes on.
+void writePlayerPicture(FrameRenderer& renderer, MxtScreenshotCopy& copy) {
+    kstWaitForPresentedFrame();
+    const std::filesystem::path folder = makePlayerScreenshotFolder(xdgFolders());
+    if (folder.empty()) {
+        mxtReleaseScreenshotCopy(copy);
+        LOG_WARNING(kSourceMain, "No screenshot folder can be made under the pictures or data folder; "
+                                 "the screenshot is not saved");
+        return;
+    }
+    const std::time_t now = std::time(nullptr);
+    std::tm localTime{};
+    localtime_r(&now, &localTime);
+    const std::string path = newPlayerScreenshotPath(folder, localTime).string();
+    if (mxtWriteScreenshotPng(copy, path, renderer.setup.screenshot.format)) {
+        LOG_INFO(kSourceMain, "Screenshot saved to " + path);
+    }
+}
+
 }  // namespace
 
 void followSwapchain(FrameRenderer& renderer, VkExtent2D extent, std::vector<VkImage> images) {
     FrameRenderingSetup& setup = renderer.setup;
     setup.camera.aspectRatio = static_cast<float>(extent.width) / static_cast<float>(extent.height);
+    setup.overlay = overlayScaleFor(extent.width, extent.height);
     setup.screenshot.extent = extent;
     setup.screenshot.swapchainImages = std::move(images);
 }
@@ -167,14 +191,19 @@ double renderFrame(FrameRenderer& renderer, const DrawnState& state, std::int64_
     kstStartRecordingCommands();
     recordSceneDraws(renderer, state);
     const bool takeScreenshot = renderer.setup.screenshot.enabled;
+    // A screenshot run's frame is its PPM; the picture asked for waits for the next frame.
+    const bool savePicture = renderer.savePicture && !takeScreenshot;
     MxtScreenshotCopy screenshot;
-    if (takeScreenshot) {
+    if (takeScreenshot || savePicture) {
         screenshot = recordScreenshotCopy(renderer.setup.screenshot);
     }
     kstEndRecordingCommands();
     kstPresentCurrentSwapchainImage();
     if (takeScreenshot) {
         writeScreenshot(renderer, screenshot);
+    } else if (savePicture) {
+        renderer.savePicture = false;
+        writePlayerPicture(renderer, screenshot);
     }
     return waitSeconds;
 }

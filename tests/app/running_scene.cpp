@@ -29,7 +29,7 @@ void RunningScene::drawFrame(glm::vec3 runnerPosition, std::int64_t elapsedMilli
     run.renderer = FrameRenderer{};
     run.renderer.setup = makeFrameRenderingSetup(run, Settings{}, options, optimisations);
     run.game.play.playerPosition = runnerPosition;
-    const DrawnState state{run.game.play, run.game.field.gameObjects, run.switches, run.game.events};
+    const DrawnState state{run.game.play, run.game.field.gameObjects, run.switches, run.game.events, run.game.score};
     renderFrame(run.renderer, state, elapsedMilliseconds);
     if (run.renderer.screenshotFailed) {
         throw std::runtime_error("the frame could not be saved as " + screenshotBaseName + ".ppm");

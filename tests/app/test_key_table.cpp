@@ -22,6 +22,7 @@ TEST(CommandForKey, EveryKeyActsOnReleaseOnly) {
         {GLFW_KEY_F2, Command::CycleCulling},       {GLFW_KEY_N, Command::ToggleNormals},
         {GLFW_KEY_T, Command::ToggleTexcoords},     {GLFW_KEY_P, Command::TogglePause},
         {GLFW_KEY_R, Command::NewPlay},             {GLFW_KEY_F5, Command::ReloadShaders},
+        {GLFW_KEY_F12, Command::SaveScreenshot},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(commandForKey(row.key, GLFW_RELEASE, 0), row.command) << row.key;

@@ -20,6 +20,7 @@ TEST(ParseCommandLine, NoArgumentsKeepTheDefaults) {
     EXPECT_EQ(result.options.maxFrames, 0);
     EXPECT_FALSE(result.options.seed.has_value());
     EXPECT_FALSE(result.options.dataFolder.has_value());
+    EXPECT_TRUE(result.options.saveBest);
 }
 
 TEST(ParseCommandLine, SeedTakesEveryThirtyTwoBitNumber) {
@@ -35,7 +36,7 @@ TEST(ParseCommandLine, SeedTakesEveryThirtyTwoBitNumber) {
 TEST(ParseCommandLine, OptionsFillTheirFields) {
     const CommandLineResult result =
         parseCommandLine({"--screenshot=front", "--window-settings=win.ini", "--camera-settings=cam.ini",
-                          "--renderer-settings=/tmp/r.ini", "--frames=30", "--data-dir=/opt/fennick"});
+                          "--renderer-settings=/tmp/r.ini", "--frames=30", "--data-dir=/opt/fennick", "--no-save"});
     ASSERT_EQ(result.action, CommandLineAction::Run) << result.error;
     const RunOptions& options = result.options;
     EXPECT_TRUE(options.takeScreenshot);
@@ -49,6 +50,7 @@ TEST(ParseCommandLine, OptionsFillTheirFields) {
     EXPECT_EQ(options.rendererSettingsPath, "/tmp/r.ini");
     EXPECT_EQ(options.maxFrames, 30);
     EXPECT_EQ(options.dataFolder, "/opt/fennick");
+    EXPECT_FALSE(options.saveBest);
 }
 
 // getopt_long's spellings: the argument in the next word, unique abbreviations, and options after other words.
@@ -155,7 +157,7 @@ TEST(UsageText, NamesTheProgramAndEveryOption) {
     EXPECT_THAT(usage, testing::StartsWith("Usage: fennick [options]\n"));
     for (const char* option : {"--screenshot[=NAME]", "--window-settings=PATH", "--camera-settings=PATH",
                                "--renderer-settings=PATH", "--frames=N", "--seed=N",
-                               "--unsupported-format=NAME", "-h, --help", "--version"}) {
+                               "--unsupported-format=NAME", "--no-save", "-h, --help", "--version"}) {
         EXPECT_THAT(usage, testing::HasSubstr("\n  " + std::string(option) + " ")) << option;
     }
 }

@@ -87,4 +87,21 @@ TEST_F(PlayerFolders, WithNowhereToGoTheNameIsKeptForTheWriteToReport) {
     EXPECT_EQ(chooseScreenshotBaseName("screenshot", XdgFolders{}, false), "screenshot");
     EXPECT_EQ(capture.finish(), "");
 }
+// A picture is named for the moment it was taken; one taken within the same second gets the next number.
+TEST_F(PlayerFolders, ANewPictureIsNamedForItsTimeAndNeverReplacesAnother) {
+    std::tm time{};
+    time.tm_year = 2026 - 1900;
+    time.tm_mon = 11;
+    time.tm_mday = 19;
+    time.tm_hour = 3;
+    time.tm_min = 4;
+    time.tm_sec = 5;
+    const fs::path first = newPlayerScreenshotPath(home.path(), time);
+    EXPECT_EQ(first, home / "fennick-20261219-030405.png");
+    home.write(first.filename(), "taken");
+    const fs::path second = newPlayerScreenshotPath(home.path(), time);
+    EXPECT_EQ(second, home / "fennick-20261219-030405-2.png");
+    home.write(second.filename(), "taken");
+    EXPECT_EQ(newPlayerScreenshotPath(home.path(), time), home / "fennick-20261219-030405-3.png");
+}
 }  // namespace

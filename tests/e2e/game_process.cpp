@@ -117,6 +117,11 @@ GameProcess::GameProcess(fs::path executable, std::vector<std::string> arguments
         environment.insert(environment.begin(),
                            "VK_LAYER_ENABLES=VK_VALIDATION_FEATURE_ENABLE_SYNCHRONIZATION_VALIDATION_EXT");
     }
+    // The game keeps its best and its pictures in this run's own folders, never in the home of whoever runs the
+    // tests; a test's own entries come later and win.
+    environment.insert(environment.begin(), {"XDG_STATE_HOME=" + (outputFolder_.path() / "state").string(),
+                                             "XDG_DATA_HOME=" + (outputFolder_.path() / "data").string(),
+                                             "XDG_PICTURES_DIR=" + (outputFolder_.path() / "pictures").string()});
     ChildOptions options;
     options.command = {executable.string()};
     options.command.insert(options.command.end(), arguments.begin(), arguments.end());

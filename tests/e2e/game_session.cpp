@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <sstream>
+#include <utility>
 
 RunnerPosition lastRunnerPosition(const std::vector<std::string>& lines, int framesAgo) {
     int skip = framesAgo * kTacklerCount;
@@ -27,7 +28,8 @@ std::string shippedScriptReportingTheRunner() {
            readFile(testDataFile("report_runner.lua"));
 }
 
-StillGame::StillGame(const std::string& tacklerScript, const std::string& windowSettings) {
+StillGame::StillGame(const std::string& tacklerScript, const std::string& windowSettings,
+                     std::vector<std::string> environment) {
     tree.writeFile("scripts/enemy_control.lua", tacklerScript);
     if (!windowSettings.empty()) {
         tree.writeFile("assets/settings/window.ini", windowSettings);
@@ -35,7 +37,8 @@ StillGame::StillGame(const std::string& tacklerScript, const std::string& window
     game = std::make_unique<GameProcess>(
         tree.executable(),
         std::vector<std::string>{"--renderer-settings=" + testDataFile("renderer_plain.ini"),
-                                 "--camera-settings=" + testDataFile("camera_plain.ini")});
+                                 "--camera-settings=" + testDataFile("camera_plain.ini")},
+        std::move(environment));
 }
 
 bool StillGame::waitForFrames(int count, Milliseconds timeout) {
@@ -60,6 +63,15 @@ Picture StillGame::captureSteadyPicture(double maxShare, Milliseconds timeout) {
         previous = std::move(next);
     }
     return {};
+}
+
+void startWithTheTacklersParked(StillGame& session, Picture& field) {
+    GameProcess& game = *session.game;
+    ASSERT_TRUE(session.startPlaying()) << game.standardOutput();
+    ASSERT_TRUE(game.waitForOutputLines(std::regex("^tackler parked$"), kTacklerCount, kFrameTimeout))
+        << "not every tackler left the field";
+    field = game.capture();
+    ASSERT_FALSE(field.rgb.empty());
 }
 
 void expectNoProblems(const GameProcess& game) {

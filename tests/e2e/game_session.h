@@ -58,9 +58,9 @@ struct StillGame {
 
     // Copies the project, puts the script text (still tacklers by default) in place of the tackler
     // script and, when given, the window settings text in place of window.ini, and starts the game with
-    // the test's renderer and camera settings.
+    // the test's renderer and camera settings and the extra environment entries.
     explicit StillGame(const std::string& tacklerScript = testScript("still_tacklers.lua"),
-                       const std::string& windowSettings = "");
+                       const std::string& windowSettings = "", std::vector<std::string> environment = {});
 
     // Waits for the frame loop to run count more frames; false after the timeout or the game's exit.
     bool waitForFrames(int count, Milliseconds timeout = kFrameTimeout);
@@ -70,6 +70,10 @@ struct StillGame {
     // pixels; an empty picture after the timeout.
     Picture captureSteadyPicture(double maxShare = 0.01, Milliseconds timeout = kPictureTimeout);
 };
+
+// Starts the game of a session whose tacklers park beside the field (parked_tacklers.lua) and waits until
+// every one has; field is the picture taken then.
+void startWithTheTacklersParked(StillGame& session, Picture& field);
 
 // Releases Escape and checks that the game shut down with status 0, nothing on standard error, no
 // ERROR line except those that match expectedErrors, and no validation or sanitizer report.

@@ -149,17 +149,6 @@ private:
     std::set<std::string> held_;
 };
 
-// Starts the game of a session whose tacklers park beside the field and waits until every one has;
-// field is the picture taken then.
-void startWithTheTacklersParked(StillGame& session, Picture& field) {
-    GameProcess& game = *session.game;
-    ASSERT_TRUE(session.startPlaying()) << game.standardOutput();
-    ASSERT_TRUE(game.waitForOutputLines(std::regex("^tackler parked$"), kTacklerCount, kFrameTimeout))
-        << "not every tackler left the field";
-    field = game.capture();
-    ASSERT_FALSE(field.rgb.empty());
-}
-
 // The tacklers leave the field first, so that only the power-ups and the end zone are left to meet.
 TEST(GameOutcomes, APowerUpGivesATruckMoveThatFSpendsAndTheEndZoneShowsTheTouchdownBanner) {
 #if defined(__SANITIZE_ADDRESS__)

@@ -29,29 +29,35 @@ int countMatches(const std::string& text, const std::string& pattern) {
     return static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), expression), std::sregex_iterator()));
 }
 
-// Each order on its own scores, and the line is written for the first report only.
+// Each order on its own scores, and the lines are written for the first report only: the touchdown with the
+// play clock beside it.
 TEST_F(GameRules, RunnerInTheEndzoneScoresATouchdownOnceInEitherOrder) {
     for (bool runnerFirst : {true, false}) {
         play() = PlayState{};
+        play().clockSeconds = 12.34f;
         OutputCapture capture;
         for (int report = 0; report < 3; ++report) {
             runnerFirst ? handleCollision(play(), events(), &world(), &player(), &endzone()) : handleCollision(play(), events(), &world(), &endzone(), &player());
         }
-        EXPECT_THAT(capture.finish(), MatchesRegex(literalLogLine("LOG", "You Reached the Endzone!", "Main") + "\n"));
+        EXPECT_THAT(capture.finish(), MatchesRegex(literalLogLine("LOG", "You Reached the Endzone!", "Main") + "\n" +
+                                                   literalLogLine("LOG", "Touchdown in 12.34 s", "Main") + "\n"));
         EXPECT_TRUE(play().touchdownReached);
         EXPECT_FALSE(play().playerTackled);
         EXPECT_EQ(play().firstOutcome, Outcome::Touchdown);
     }
 }
 
+// The tackle is written with the yard line the runner was brought down at.
 TEST_F(GameRules, TacklerTouchingTheRunnerEndsTheRunOnceInEitherOrder) {
+    player().position = glm::vec3(2.0f, 0.0f, -34.6f);
     for (bool runnerFirst : {true, false}) {
         play() = PlayState{};
         OutputCapture capture;
         for (int report = 0; report < 3; ++report) {
             runnerFirst ? handleCollision(play(), events(), &world(), &player(), &tackler(7)) : handleCollision(play(), events(), &world(), &tackler(7), &player());
         }
-        EXPECT_THAT(capture.finish(), MatchesRegex(literalLogLine("LOG", "GAME OVER", "Main") + "\n"));
+        EXPECT_THAT(capture.finish(), MatchesRegex(literalLogLine("LOG", "GAME OVER", "Main") + "\n" +
+                                                   literalLogLine("LOG", "Tackled at the 34 yard line", "Main") + "\n"));
         EXPECT_TRUE(play().playerTackled);
         EXPECT_EQ(play().firstOutcome, Outcome::Tackle);
     }
@@ -86,6 +92,7 @@ TEST_F(GameRules, SecondOutcomeIsWrittenOnceAndTheFirstOneKeepsTheBanner) {
         EXPECT_EQ(play().firstOutcome, c.first);
         EXPECT_EQ(countMatches(output, "GAME OVER"), 1);
         EXPECT_EQ(countMatches(output, "You Reached the Endzone!"), 1);
+        EXPECT_EQ(countMatches(output, "Touchdown in |Tackled at the "), 1) << "only the first outcome is scored";
         EXPECT_LT(output.find(c.tackleFirst ? "GAME OVER" : "You Reached"),
                   output.find(c.tackleFirst ? "You Reached" : "GAME OVER"));
     }

@@ -156,8 +156,17 @@ struct MxtScreenshotCopy {
 // copy that is not recorded.
 MxtScreenshotCopy mxtRecordScreenshotCopy(VkCommandBuffer commandBuffer, VkImage swapchainImage, uint32_t width,
                                           uint32_t height, VkDevice device, VkPhysicalDevice physicalDevice);
+// Once the frame that recorded the copy has completed: its pixels as mxtPackPpmPixels packs them, and the copy
+// released; empty after an ERROR line when the copy was not recorded or cannot be mapped.
+std::vector<uint8_t> mxtReadScreenshotPixels(MxtScreenshotCopy& copy, VkFormat swapchainFormat);
 // Once the frame that recorded the copy has completed: writes it to baseName + ".ppm", prints "Screenshot saved
 // to disk" and releases the copy. Returns false, after an ERROR line, when the copy or the file failed.
 bool mxtWriteScreenshot(MxtScreenshotCopy& copy, const std::string& baseName, VkFormat swapchainFormat);
+// The same as a PNG file at path, without the message; the caller says where it went.
+bool mxtWriteScreenshotPng(MxtScreenshotCopy& copy, const std::string& path, VkFormat swapchainFormat);
+// Tightly packed red-green-blue pixels as PNG file bytes; empty when they are not width x height pixels.
+std::vector<uint8_t> mxtEncodePng(uint32_t width, uint32_t height, const std::vector<uint8_t>& pixels);
+// Writes the pixels as a PNG file the way mxtWritePpmFile writes a PPM: whole or not at all, with an ERROR line.
+bool mxtWritePngFile(const std::string& path, uint32_t width, uint32_t height, const std::vector<uint8_t>& pixels);
 // Destroys the copy's image, then frees its memory; nothing is left to release afterwards.
 void mxtReleaseScreenshotCopy(MxtScreenshotCopy& copy);

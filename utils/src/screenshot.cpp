@@ -2,6 +2,11 @@
 
 #include "core/log.h"
 
+// Compiled here with internal linkage, so it cannot meet the asset generator's copy in any program.
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <iostream>
 #include <utility>
 
@@ -108,9 +114,10 @@ std::vector<uint8_t> mxtPackPpmPixels(const uint8_t* texels, uint32_t width, uin
     return pixels;
 }
 
-bool mxtWritePpmFile(const std::string& path, uint32_t width, uint32_t height, const std::vector<uint8_t>& pixels) {
-    // Written beside the target and renamed over it only when complete, so a failed write leaves an earlier
-    // screenshot of that name as it was.
+namespace {
+// Writes the pieces to a temporary file beside path and renames it over path only when complete, so a failed
+// write leaves an earlier screenshot of that name as it was.
+bool writeWholeFile(const std::string& path, std::initializer_list<std::pair<const uint8_t*, size_t>> pieces) {
     struct stat existing {};
     if (stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) {
         // A device or folder of that name would be replaced by the rename.
@@ -124,9 +131,10 @@ bool mxtWritePpmFile(const std::string& path, uint32_t width, uint32_t height, c
                                     std::strerror(errno));
         return false;
     }
-    const std::string header = mxtMakePpmHeader(width, height);
-    bool written = writeAll(descriptor, reinterpret_cast<const uint8_t*>(header.data()), header.size()) &&
-                   writeAll(descriptor, pixels.data(), pixels.size());
+    bool written = true;
+    for (const auto& [data, size] : pieces) {
+        written = written && writeAll(descriptor, data, size);
+    }
     int writeError = errno;
     // mkstemp makes the file private; a screenshot is as readable as any file the user makes.
     const mode_t mask = umask(0);
@@ -150,6 +158,39 @@ bool mxtWritePpmFile(const std::string& path, uint32_t width, uint32_t height, c
         return false;
     }
     return true;
+}
+
+void appendBytes(void* context, void* data, int size) {
+    auto& bytes = *static_cast<std::vector<uint8_t>*>(context);
+    const auto* begin = static_cast<const uint8_t*>(data);
+    bytes.insert(bytes.end(), begin, begin + size);
+}
+}  // namespace
+
+bool mxtWritePpmFile(const std::string& path, uint32_t width, uint32_t height, const std::vector<uint8_t>& pixels) {
+    const std::string header = mxtMakePpmHeader(width, height);
+    return writeWholeFile(path, {{reinterpret_cast<const uint8_t*>(header.data()), header.size()},
+                                 {pixels.data(), pixels.size()}});
+}
+
+std::vector<uint8_t> mxtEncodePng(uint32_t width, uint32_t height, const std::vector<uint8_t>& pixels) {
+    std::vector<uint8_t> png;
+    const int rowBytes = static_cast<int>(width) * 3;
+    if (pixels.size() != static_cast<size_t>(rowBytes) * height ||
+        stbi_write_png_to_func(appendBytes, &png, static_cast<int>(width), static_cast<int>(height), 3, pixels.data(),
+                               rowBytes) == 0) {
+        return {};
+    }
+    return png;
+}
+
+bool mxtWritePngFile(const std::string& path, uint32_t width, uint32_t height, const std::vector<uint8_t>& pixels) {
+    const std::vector<uint8_t> png = mxtEncodePng(width, height, pixels);
+    if (png.empty()) {
+        LOG_ERROR(kSourceUtils, "Could not encode the screenshot '" + path + "' as PNG");
+        return false;
+    }
+    return writeWholeFile(path, {{png.data(), png.size()}});
 }
 
 MxtScreenshotCopy mxtRecordScreenshotCopy(VkCommandBuffer commandBuffer, VkImage swapchainImage, uint32_t width,
@@ -183,11 +224,11 @@ MxtScreenshotCopy mxtRecordScreenshotCopy(VkCommandBuffer commandBuffer, VkImage
     return copy;
 }
 
-bool mxtWriteScreenshot(MxtScreenshotCopy& copy, const std::string& baseName, VkFormat swapchainFormat) {
+std::vector<uint8_t> mxtReadScreenshotPixels(MxtScreenshotCopy& copy, VkFormat swapchainFormat) {
     if (!copy.recorded) {
         LOG_ERROR(kSourceUtils, "The screenshot copy could not be recorded");
         mxtReleaseScreenshotCopy(copy);
-        return false;
+        return {};
     }
     VkImageSubresource subresource{VK_IMAGE_ASPECT_COLOR_BIT, 0, 0};
     VkSubresourceLayout layout{};
@@ -196,18 +237,32 @@ bool mxtWriteScreenshot(MxtScreenshotCopy& copy, const std::string& baseName, Vk
     if (!checkVulkanResult(vkMapMemory(copy.device, copy.memory, 0, VK_WHOLE_SIZE, 0, &mapped), kSourceUtils,
                            __LINE__)) {
         mxtReleaseScreenshotCopy(copy);
-        return false;
+        return {};
     }
     const uint8_t* texels = static_cast<const uint8_t*>(mapped) + layout.offset;
-    const std::vector<uint8_t> pixels =
+    std::vector<uint8_t> pixels =
         mxtPackPpmPixels(texels, copy.width, copy.height, layout.rowPitch, mxtIsBlueFirstFormat(swapchainFormat));
     vkUnmapMemory(copy.device, copy.memory);
-    const bool written = mxtWritePpmFile(baseName + ".ppm", copy.width, copy.height, pixels);
     mxtReleaseScreenshotCopy(copy);
+    return pixels;
+}
+
+bool mxtWriteScreenshot(MxtScreenshotCopy& copy, const std::string& baseName, VkFormat swapchainFormat) {
+    const uint32_t width = copy.width;
+    const uint32_t height = copy.height;
+    const std::vector<uint8_t> pixels = mxtReadScreenshotPixels(copy, swapchainFormat);
+    const bool written = !pixels.empty() && mxtWritePpmFile(baseName + ".ppm", width, height, pixels);
     if (written) {
         std::cout << "Screenshot saved to disk" << std::endl;
     }
     return written;
+}
+
+bool mxtWriteScreenshotPng(MxtScreenshotCopy& copy, const std::string& path, VkFormat swapchainFormat) {
+    const uint32_t width = copy.width;
+    const uint32_t height = copy.height;
+    const std::vector<uint8_t> pixels = mxtReadScreenshotPixels(copy, swapchainFormat);
+    return !pixels.empty() && mxtWritePngFile(path, width, height, pixels);
 }
 
 void mxtReleaseScreenshotCopy(MxtScreenshotCopy& copy) {

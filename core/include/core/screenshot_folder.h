@@ -2,6 +2,7 @@
 // Where a screenshot goes when the working directory cannot take it: the player's own screenshot folder.
 #include "core/xdg_folders.h"
 
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -16,3 +17,7 @@ std::string chooseScreenshotBaseName(const std::string& baseName, const XdgFolde
                                      bool workingDirectoryWritable);
 // The same for this process's working directory.
 std::string screenshotBaseNameFor(const std::string& baseName, const XdgFolders& folders);
+
+// The path of a new screenshot taken at that local time in folder: fennick-YYYYMMDD-HHMMSS.png, or with -2, -3
+// and so on before ".png" when a file of that name is already there.
+std::filesystem::path newPlayerScreenshotPath(const std::filesystem::path& folder, const std::tm& localTime);

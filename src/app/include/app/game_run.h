@@ -6,6 +6,7 @@
 // A run left by an error does not shut the window system or the device down: the fatal path has already
 // terminated GLFW, and the swapchain and surface belong to a window that may be gone. The device is still
 // waited for, and what was made on it goes with the process.
+#include "app/best_file.h"
 #include "app/frame_loop.h"
 #include "app/key_table.h"
 #include "app/run_options.h"
@@ -94,6 +95,9 @@ struct GameRun {
     // Before the first frame: what the frame rendering draws with, and every instance's starting block.
     void startFrameRendering(const Settings& settings, const RunOptions& options, const SceneOptimisations& optimisations);
 
+    // Before the first frame: the best file the options allow, and the best it holds.
+    void startScore(const RunOptions& options);
+
     // The loop's view of this run.
     FrameLoopParts loopParts(bool depthTest);
 
@@ -109,6 +113,7 @@ struct GameRun {
     SceneDrawables scene;                      // 10
     BannerResources banners;                   // 10
     FrameRenderer renderer;                    // before the first frame
+    BestFile bestFile;                         // before the first frame; empty until startScore
 };
 
 // The render switches the renderer settings ask for: wireframe selects line drawing, backface_culling

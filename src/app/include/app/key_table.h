@@ -8,7 +8,17 @@
 
 struct GLFWwindow;
 
-enum class Command { Quit, ToggleWireframe, CycleCulling, ToggleNormals, ToggleTexcoords, TogglePause, NewPlay, ReloadShaders };
+enum class Command {
+    Quit,
+    ToggleWireframe,
+    CycleCulling,
+    ToggleNormals,
+    ToggleTexcoords,
+    TogglePause,
+    NewPlay,
+    ReloadShaders,
+    SaveScreenshot,
+};
 
 // A row's modifiers: these exact bits, or any.
 inline constexpr int kAnyModifiers = -1;

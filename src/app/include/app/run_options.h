@@ -23,6 +23,7 @@ struct RunOptions {
     std::vector<VkFormat> unsupportedFormats;
     std::optional<std::uint32_t> seed;  // places tacklers and power-ups the same in every run; else at random
     std::optional<std::string> dataFolder;  // --data-dir: the one folder assets/ and scripts/ are read from
+    bool saveBest = true;  // --no-save: the best file is neither read nor written
 };
 
 enum class CommandLineAction { Run, ShowHelp, ShowVersion, Reject };

@@ -46,8 +46,9 @@ struct PhysicsSubSteps {
 // 1/60 s, halved until a sub-step carries the runner at runnerSpeed no farther than kMaxRunnerStepDistance.
 PhysicsSubSteps choosePhysicsSubSteps(float deltaSeconds, float runnerSpeed);
 
-// Steps the field's physics world over the whole time step, which reports contacts after every sub-step (the
-// rules then change the play and append to the events), and copies the transforms back.
+// Advances the play clock, then steps the field's physics world over the whole time step, which reports
+// contacts after every sub-step (the rules then change the play and append to the events), and copies the
+// transforms back.
 void advancePhysics(GameSession& game, float deltaSeconds);
 
 // Sets every tackler's script input from its body, runs Update_enemy and applies the velocity it set,
@@ -55,7 +56,8 @@ void advancePhysics(GameSession& game, float deltaSeconds);
 void updateTacklers(GameObjectList& gameObjects, float deltaSeconds, glm::vec3 runnerPosition,
                     EnemyControllerList& enemyControllers);
 
-// Applies the keys to the runner, stores playerPosition and updates the tacklers.
+// Applies the keys to the runner (any key held marks the runner as moved), stores playerPosition and
+// updates the tacklers.
 void advanceRunnerAndTacklers(GameSession& game, float deltaSeconds, PlayerKeys keys);
 
 // One iteration's game logic without window events or rendering.

@@ -10,8 +10,9 @@ enum class GameEventKind { Touchdown, Tackle, PowerUpPickedUp, BurstStarted, New
 
 struct GameEvent {
     GameEventKind kind = GameEventKind::NewPlay;
-    glm::vec3 position{0.0f};  // the power-up picked up, else the runner
-    int truckMoves = 0;        // the truck moves left after the event
+    glm::vec3 position{0.0f};   // the power-up picked up, else the runner
+    int truckMoves = 0;         // the truck moves left after the event
+    float clockSeconds = 0.0f;  // the play clock when a touchdown or tackle happened
 };
 
 using GameEventList = std::vector<GameEvent>;

@@ -6,6 +6,7 @@
 #include "game/game_events.h"
 #include "game/game_objects.h"
 #include "game/play_state.h"
+#include "game/score.h"
 #include "physics/physics_world.h"
 
 #include <chrono>
@@ -40,6 +41,7 @@ struct GameSession {
     EnemyControllerList enemyControllers;  // first, so that the tacklers' Lua states go last
     PlayState play;
     GameEventList events;                  // this frame's events; cleared by the frame loop
+    RunScore score;                        // the tally and the best; kept by the frame loop across plays
     GameField field;
 };
 

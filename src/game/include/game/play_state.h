@@ -18,4 +18,6 @@ struct PlayState {
     std::set<int> collectedPowerUps;      // ids of the power-ups picked up; read by the frame rendering
     glm::vec3 playerPosition{0.0f};       // the runner's position this frame; written by the frame loop
     bool paused = false;                  // toggled by the pause command; while true the frame loop moves nothing
+    float clockSeconds = 0.0f;            // game time played; advanced by the frame loop until the first outcome
+    bool runnerMoved = false;             // a run or truck key was held; set by the frame loop, read by the start card
 };

@@ -3,6 +3,7 @@
 #include "game/game_events.h"
 #include "game/game_objects.h"
 #include "game/play_state.h"
+#include "game/score.h"
 #include "view/render_switches.h"
 
 struct DrawnState {
@@ -10,4 +11,5 @@ struct DrawnState {
     const GameObjectList& gameObjects;
     const RenderSwitches& switches;
     const GameEventList& events;  // this frame's events
+    const RunScore& score;
 };

@@ -44,11 +44,15 @@ struct FrameRenderingSetup {
     FrameCamera camera;
     ScreenshotTarget screenshot;
     bool cullToView = true;  // skip the tacklers, power-ups and trees wholly outside this frame's view
+    OverlayScale overlay;    // the banners and the HUD fitted to the swapchain's shape
 };
 
 struct FrameRenderer {
     FrameRenderingSetup setup;  // without resources (tests of the game logic) nothing is drawn
     bool screenshotFailed = false;  // a screenshot run that failed to write its file ends with status 1
+    // The next frame drawn is also saved as a PNG in the player's screenshot folder; set by the loop, cleared
+    // by the frame that saves it.
+    bool savePicture = false;
     // The working block: each object's fields are written into it and the whole block copied to its buffer.
     ObjectUniforms frameUniforms{};
     // This frame's view when draws outside it are skipped, and for each tackler and power-up whether the
@@ -58,11 +62,13 @@ struct FrameRenderer {
     std::array<bool, kPowerUpCount> powerUpOutsideView{};
 };
 
-// Draws and presents one frame of state into the current swapchain; returns the seconds spent waiting for the
-// swapchain image. A swapchain that acquire finds out of date draws nothing (the loop recreates it before
-// the next frame). Without resources (tests of the game logic) it draws nothing and returns 0.
+// Draws and presents one frame of state into the current swapchain, saving it as asked (a screenshot run's PPM,
+// a player's PNG, whose path is logged); returns the seconds spent waiting for the swapchain image. A
+// swapchain that acquire finds out of date draws nothing (the loop recreates it before the next frame).
+// Without resources (tests of the game logic) it draws nothing and returns 0.
 double renderFrame(FrameRenderer& renderer, const DrawnState& state, std::int64_t elapsedMilliseconds);
-// The camera's aspect ratio and the screenshot target follow a new swapchain of this extent and images.
+// The camera's aspect ratio, the overlay's scale and the screenshot target follow a new swapchain of this extent
+// and images.
 void followSwapchain(FrameRenderer& renderer, VkExtent2D extent, std::vector<VkImage> images);
 // Gives every tackler and power-up the block of its starting place before the first frame, so that the
 // ones whose turn to be updated has not come yet are drawn where they stand rather than not at all.
