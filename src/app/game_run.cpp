@@ -112,7 +112,7 @@ void GameRun::startFrameRendering(const Settings& settings, const RunOptions& op
 }
 
 FrameLoopParts GameRun::loopParts(bool depthTest) {
-    return FrameLoopParts{window.handle, input, game, switches, renderer, &vulkan.context, depthTest};
+    return FrameLoopParts{window.handle, input, game, switches, renderer, &vulkan.context, depthTest, &pads};
 }
 
 FrameRenderingSetup makeFrameRenderingSetup(GameRun& run, const Settings& settings, const RunOptions& options,

@@ -15,6 +15,7 @@
 namespace {
 constexpr float kGlyphSize = 0.05f;
 constexpr const char* kPausedLine = "PAUSED";
+constexpr const char* kResumeLine = "P: RESUME";
 constexpr const char* kAfterOutcomeLine = "R: PLAY AGAIN   ESC: QUIT";
 
 // The start x that centres a line of fixed-advance glyphs on the screen.
@@ -97,6 +98,7 @@ void drawHud(BannerResources& banners, const RenderResources& resources, const D
     drawTextLine(banners, pipeline, "Trucks: " + std::to_string(state.play.truckMoves), -0.95f, -0.9f, set);
     if (state.play.paused) {
         drawTextLine(banners, pipeline, kPausedLine, centredX(kPausedLine), -0.5f, set);
+        drawTextLine(banners, pipeline, kResumeLine, centredX(kResumeLine), -0.4f, set);
     }
     // Below the banner strip, which ends at y = 0.1.
     if (state.play.firstOutcome != Outcome::None) {

@@ -3,6 +3,7 @@
 // queued, the runner's keys, the tacklers' scripts, then the swapchain step and the frame's rendering. The
 // game's part of an iteration is in game/frame_loop.h, the drawing in view/frame_rendering.h; this loop
 // calls both and is the only place that applies commands.
+#include "app/gamepads.h"
 #include "app/key_table.h"
 #include "app/vulkan_bootstrap.h"
 #include "game/game_world.h"
@@ -33,15 +34,18 @@ struct FrameLoopParts {
     FrameRenderer& renderer;
     VulkanContext* vulkan = nullptr;  // the swapchain kept at the window's size; null (tests of the game logic): none
     bool depthTest = true;            // what a recreated swapchain's framebuffers get
+    Gamepads* pads = nullptr;         // polled after the events; null: no pad is read
 };
 
 // What the commands of one poll leave to the loop.
 struct CommandEffects {
     bool newPlay = false;  // start a new play once this frame's commands are applied
+    int truckPresses = 0;  // bursts asked for since the last frame, handed to the player control
 };
 
 // Applies one command: Quit marks the window to close, the toggles change the switches or the play's pause,
-// ReloadShaders recompiles every pipeline, NewPlay is left to the loop through effects.
+// Pause pauses, ReloadShaders recompiles every pipeline; NewPlay and TruckBurst are left to the loop through
+// effects, and a TruckBurst while paused is dropped, as no frame runs the control meanwhile.
 void applyCommand(Command command, GLFWwindow* window, PlayState& play, RenderSwitches& switches,
                   CommandEffects& effects);
 
@@ -49,6 +53,7 @@ void applyCommand(Command command, GLFWwindow* window, PlayState& play, RenderSw
 // raised in a key callback leaves after the event polling; a resized window gets a new swapchain before the
 // next frame; an iconified window, or one without area, waits for events and is not drawn, and that time
 // is not played. A frame that starts paused moves nothing and its time counts neither for the game nor for
-// the shaders; a new play asked for by the keys starts right after the events are polled. The game's event
+// the shaders; a new play asked for by the keys starts right after the events are polled. Losing the focus
+// pauses. The pads are polled with the events, and their commands follow the keys'. The game's event
 // list holds each frame's events from its physics step until the next frame begins.
 FrameStatistics runFrameLoop(FrameLoopParts parts, const FrameLoopOptions& options);

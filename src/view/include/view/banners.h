@@ -26,7 +26,7 @@ struct BannerResources {
 void createBannerResources(BannerResources& banners, const RenderResources& resources);
 // Releases the text meshes of the previous frame; call after the wait for the next swapchain image.
 void releaseFinishedTextMeshes(BannerResources& banners);
-// Records the heads-up display: the trucks left, "PAUSED" while paused, and once the play has an
+// Records the heads-up display: the trucks left, "PAUSED" and "P: RESUME" below it while paused, and once the play has an
 // outcome the keys that go on from there.
 void drawHud(BannerResources& banners, const RenderResources& resources, const DrawnState& state);
 // Records the banner of the play's first outcome, if it has one.
