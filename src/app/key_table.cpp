@@ -80,10 +80,10 @@ void queueKeyCommand(GLFWwindow* window, int key, int /*scancode*/, int action, 
     });
 }
 
+// The X server also reports the focus leaving when only the pointer moves, while the focus stays: a loss
+// counts when the server, asked, no longer gives the window the focus. The last report of a poll wins.
 void noteFocus(GLFWwindow* window, int focused) {
-    if (focused == GLFW_FALSE) {
-        inputOf(window).focusLost = true;
-    }
+    inputOf(window).focusLost = focused == GLFW_FALSE && glfwGetWindowAttrib(window, GLFW_FOCUSED) == GLFW_FALSE;
 }
 
 void noteIconified(GLFWwindow* window, int iconified) { inputOf(window).iconified = iconified == GLFW_TRUE; }

@@ -27,7 +27,8 @@ std::string shippedScriptReportingTheRunner() {
            readFile(testDataFile("report_runner.lua"));
 }
 
-StillGame::StillGame(const std::string& tacklerScript, const std::string& windowSettings) {
+StillGame::StillGame(const std::string& tacklerScript, const std::string& windowSettings,
+                     std::vector<std::string> environment) {
     tree.writeFile("scripts/enemy_control.lua", tacklerScript);
     if (!windowSettings.empty()) {
         tree.writeFile("assets/settings/window.ini", windowSettings);
@@ -35,7 +36,8 @@ StillGame::StillGame(const std::string& tacklerScript, const std::string& window
     game = std::make_unique<GameProcess>(
         tree.executable(),
         std::vector<std::string>{"--renderer-settings=" + testDataFile("renderer_plain.ini"),
-                                 "--camera-settings=" + testDataFile("camera_plain.ini")});
+                                 "--camera-settings=" + testDataFile("camera_plain.ini")},
+        std::move(environment));
 }
 
 bool StillGame::waitForFrames(int count, Milliseconds timeout) {

@@ -58,9 +58,9 @@ struct StillGame {
 
     // Copies the project, puts the script text (still tacklers by default) in place of the tackler
     // script and, when given, the window settings text in place of window.ini, and starts the game with
-    // the test's renderer and camera settings.
+    // the test's renderer and camera settings and the environment entries added.
     explicit StillGame(const std::string& tacklerScript = testScript("still_tacklers.lua"),
-                       const std::string& windowSettings = "");
+                       const std::string& windowSettings = "", std::vector<std::string> environment = {});
 
     // Waits for the frame loop to run count more frames; false after the timeout or the game's exit.
     bool waitForFrames(int count, Milliseconds timeout = kFrameTimeout);

@@ -62,7 +62,7 @@ std::vector<Command> commandsForPadButtons(PadButtons& buttons, const std::array
 // What the window's callbacks report to the frame loop; the window's user pointer while they are installed.
 struct WindowInput {
     std::vector<Command> commands;  // queued by the key callback, in the order the keys acted
-    bool focusLost = false;         // the window lost the keyboard focus since the last takeCommands
+    bool focusLost = false;         // the window lost the keyboard focus since the last takeCommands, and kept it lost
     bool iconified = false;
     bool withoutArea = false;                    // the framebuffer is 0 wide or high
     bool swapchainRecreationRequested = false;   // the framebuffer changed size
