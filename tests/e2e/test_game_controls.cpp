@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -103,11 +104,12 @@ std::vector<std::string> padEnvironment(const TemporaryFolder& folder) {
     return environment;
 }
 
-// A pad plugged in before the start plays: the stick runs the runner forward, Start pauses and resumes,
-// and pulling the pad out is logged; GLFW itself is checked first by the shim's own suite.
-TEST(GamePad, StickRunsTheRunnerStartPausesAndUnpluggingIsLogged) {
+// A pad plugged in before the start plays: the stick runs the runner forward and Start pauses and resumes.
+// Pulling it out and plugging in another is logged, and the new one plays: a tap of B does nothing, B held
+// for a second ends the run as Escape does. GLFW itself is checked first by the shim's own suite.
+TEST(GamePad, StickRunsStartPausesPadsComeAndGoAndBHeldQuits) {
     TemporaryFolder pads("fennick-pads-");
-    ScriptedPad pad(pads.path(), 0);
+    ScriptedPad first(pads.path(), 0);
     StillGame session(testScript("still_tacklers.lua"), "", padEnvironment(pads));
     ASSERT_TRUE(session.startPlaying()) << session.game->standardOutput();
     GameProcess& game = *session.game;
@@ -116,10 +118,10 @@ TEST(GamePad, StickRunsTheRunnerStartPausesAndUnpluggingIsLogged) {
     const RunnerPosition start = lastRunnerPosition(game.outputLines());
     ASSERT_TRUE(start.known);
 
-    pad.moveLeftStick(0.0f, -1.0f);
+    first.moveLeftStick(0.0f, -1.0f);
     ASSERT_TRUE(session.waitForFrames(3));
     sleepFor(1500);
-    pad.moveLeftStick(0.0f, 0.0f);
+    first.moveLeftStick(0.0f, 0.0f);
     ASSERT_TRUE(session.waitForFrames(3));
     const RunnerPosition moved = lastRunnerPosition(game.outputLines());
     EXPECT_LT(moved.z, start.z - 5.0f) << "the stick did not run the runner towards the end zone";
@@ -127,18 +129,29 @@ TEST(GamePad, StickRunsTheRunnerStartPausesAndUnpluggingIsLogged) {
 
     // GLFW polls the pad's state, so a press and release between two frames would not be seen: Start is held
     // until the game has paused.
-    pad.setButton(BTN_START, true);
+    first.setButton(BTN_START, true);
     ASSERT_TRUE(waitUntilPaused(game)) << "Start did not pause";
-    pad.setButton(BTN_START, false);
+    first.setButton(BTN_START, false);
     // Paused frames write nothing, so the release is given a few of them to be polled.
     sleepFor(1500);
-    pad.setButton(BTN_START, true);
+    first.setButton(BTN_START, true);
     EXPECT_TRUE(session.waitForFrames(3)) << "Start again did not resume";
-    pad.setButton(BTN_START, false);
+    first.setButton(BTN_START, false);
 
-    pad.unplug();
+    first.unplug();
     EXPECT_TRUE(game.waitForOutputLines(padLine("removed"), 1, kFrameTimeout)) << game.standardOutput();
-    ASSERT_TRUE(session.waitForFrames(2)) << "the game stopped with the pad";
-    expectCleanEscape(game);
+    ScriptedPad second(pads.path(), 1);
+    EXPECT_TRUE(game.waitForOutputLines(padLine("connected"), 2, kFrameTimeout)) << game.standardOutput();
+    second.setButton(BTN_EAST, true);
+    ASSERT_TRUE(session.waitForFrames(1));
+    second.setButton(BTN_EAST, false);
+    ASSERT_TRUE(session.waitForFrames(3)) << "a tap of B ended the run";
+    second.setButton(BTN_EAST, true);
+    const std::optional<ExitStatus> status = game.waitForExit(kExitTimeout);
+    ASSERT_TRUE(status.has_value()) << "still running with B held";
+    EXPECT_TRUE(status->exited) << "ended by signal " << status->signal;
+    EXPECT_EQ(status->code, 0) << game.standardError();
+    EXPECT_EQ(game.standardError(), "");
+    expectNoProblems(game);
 }
 }  // namespace

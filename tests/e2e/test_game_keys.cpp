@@ -293,7 +293,12 @@ TEST(GameKeys, PReleasedPausesTheRunnerWhileKeysAreHeldAndPAgainLetsHimRun) {
 
     // W is still held: once resumed, the runner runs.
     ASSERT_TRUE(game.tapKey("p"));
-    ASSERT_TRUE(session.waitForFrames(4)) << "the game did not resume";
+    // Frames here take from 2 to 200 ms: half a second of game time is waited for, not a number of frames.
+    float playedSeconds = 0.0f;
+    for (int frame = 0; frame < 1000 && playedSeconds < 0.5f; ++frame) {
+        ASSERT_TRUE(session.waitForFrames(1)) << "the game did not resume";
+        playedSeconds += lastRunnerPosition(game.outputLines()).deltaSeconds;
+    }
     ASSERT_TRUE(game.keyUp("w"));
     const RunnerPosition running = lastRunnerPosition(game.outputLines());
     EXPECT_LT(running.z, start.z - 1.0f) << "the runner did not run after P was released again";
