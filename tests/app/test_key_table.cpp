@@ -172,22 +172,19 @@ protected:
     };
 
     int burstsStarted(float frameSeconds, const std::vector<TimedAction>& actions) {
-        const GLFWkeyfun callback = glfwSetKeyCallback(window, nullptr);
-        glfwSetKeyCallback(window, callback);
         RunnerControl control;
         control.truckMoves = 5;
         bool down = false;
         int bursts = 0;
         std::size_t next = 0;
         for (int frame = 1; frame <= 12; ++frame) {
+            std::vector<KeyEvent> events;
             for (; next < actions.size() && actions[next].frames < static_cast<float>(frame); ++next) {
-                callback(window, GLFW_KEY_F, 0, actions[next].action, 0);
+                events.push_back({GLFW_KEY_F, actions[next].action});
                 down = actions[next].action != GLFW_RELEASE;
             }
             effects = CommandEffects{};
-            for (const Command command : takeCommands(input)) {
-                applyCommand(command, window, playState, switches, effects);
-            }
+            play(events);
             PlayerKeys keys;
             keys.truck = down;
             keys.truckPresses = effects.truckPresses;

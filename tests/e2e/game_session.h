@@ -71,6 +71,14 @@ struct StillGame {
     Picture captureSteadyPicture(double maxShare = 0.01, Milliseconds timeout = kPictureTimeout);
 };
 
+// Waits until the game has paused: the frame in progress, and the one that sees the pause, still run the
+// scripts, so the pause has begun once a second goes by without a runner line. False when it never stood still.
+bool waitUntilPaused(GameProcess& game);
+
+// The share of changed pixels where "PAUSED" and "P: RESUME" below it are drawn (from y = -0.55 to -0.35 in
+// device coordinates, centred).
+double pauseLinesChange(const Picture& before, const Picture& after);
+
 // Releases Escape and checks that the game shut down with status 0, nothing on standard error, no
 // ERROR line except those that match expectedErrors, and no validation or sanitizer report.
 void expectCleanEscape(GameProcess& game, const std::regex& expectedErrors = std::regex("^$"));

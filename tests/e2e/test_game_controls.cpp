@@ -16,29 +16,6 @@
 namespace {
 void sleepFor(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds * kTimeScale)); }
 
-// The frame in progress, and the one that sees the pause, still run the scripts: the game is paused once a
-// second goes by without a runner line. False when it never stood still.
-bool waitUntilPaused(GameProcess& game) {
-    int lines = game.countOutputLines(runnerLine());
-    for (int wait = 0; wait < 20; ++wait) {
-        sleepFor(1000);
-        const int now = game.countOutputLines(runnerLine());
-        if (now == lines) {
-            return true;
-        }
-        lines = now;
-    }
-    return false;
-}
-
-// "PAUSED" and "P: RESUME" are drawn from y = -0.55 to -0.35 in device coordinates, centred: this rectangle
-// holds both.
-double pauseLinesChange(const Picture& before, const Picture& after) {
-    const int w = before.width;
-    const int h = before.height;
-    return differingPixelShareIn(before, after, w * 38 / 100, h * 22 / 100, w * 62 / 100, h * 33 / 100);
-}
-
 // Held for a second and a half of game time (at least three frames), at 12.5 units per second: the runner
 // covers well over five units whatever the frame rate.
 TEST(GameControls, ArrowKeysMoveTheRunnerLikeTheLetters) {
