@@ -80,15 +80,17 @@ static const char* redirected(const char* path, char* buffer, size_t size) {
     return buffer;
 }
 
-static struct OpenPad* padOf(int fd) {
+// Whether the slot holds a pad whose descriptor still is that FIFO.
+static int stillOpen(const struct OpenPad* pad) {
     struct stat status;
+    return pad->axesPath[0] != '\0' && fstat(pad->fd, &status) == 0 && status.st_dev == pad->device &&
+           status.st_ino == pad->inode;
+}
+
+static struct OpenPad* padOf(int fd) {
     for (int i = 0; i < kMaxOpenPads; ++i) {
-        struct OpenPad* pad = &shim.pads[i];
-        if (pad->fd == fd && pad->axesPath[0] != '\0') {
-            if (fstat(fd, &status) == 0 && status.st_dev == pad->device && status.st_ino == pad->inode) {
-                return pad;
-            }
-            pad->axesPath[0] = '\0';
+        if (shim.pads[i].fd == fd && stillOpen(&shim.pads[i])) {
+            return &shim.pads[i];
         }
     }
     return NULL;
@@ -104,7 +106,7 @@ static int openPad(const char* folderPath, const char* devicePath) {
     }
     for (int i = 0; i < kMaxOpenPads; ++i) {
         struct OpenPad* pad = &shim.pads[i];
-        if (pad->axesPath[0] == '\0' || padOf(pad->fd) == NULL) {
+        if (!stillOpen(pad)) {
             pad->fd = fd;
             pad->device = status.st_dev;
             pad->inode = status.st_ino;
