@@ -20,9 +20,15 @@ void applyCommand(Command command, GLFWwindow* window, PlayState& play, RenderSw
         case Command::ToggleNormals: switches.showNormals = !switches.showNormals; break;
         case Command::ToggleTexcoords: switches.showTexcoords = !switches.showTexcoords; break;
         case Command::TogglePause: play.paused = !play.paused; break;
+        case Command::Pause: play.paused = true; break;
         case Command::NewPlay: effects.newPlay = true; break;
         case Command::ReloadShaders: kstHotReloadPipelines(); break;
         case Command::SaveScreenshot: effects.saveScreenshot = true; break;
+        case Command::TruckBurst:
+            if (!play.paused) {
+                effects.truckPresses += 1;
+            }
+            break;
     }
 }
 
@@ -84,6 +90,7 @@ FrameStatistics runFrameLoop(FrameLoopParts parts, const FrameLoopOptions& optio
     }
     GameSession& game = parts.game;
     FrameClock clock{game.field.startTime, game.field.startTime};
+    Clock::time_point previousPoll = game.field.startTime;
     std::int64_t frameCount = 0;
     do {
         const Clock::time_point now = Clock::now();
@@ -98,6 +105,13 @@ FrameStatistics runFrameLoop(FrameLoopParts parts, const FrameLoopOptions& optio
         }
         glfwPollEvents();
         raiseWindowCallbackError();
+        PadFrame pad;
+        if (parts.pads != nullptr) {
+            // Held buttons count real time, so that a hold acts while paused too.
+            const std::chrono::duration<float> sincePoll = now - previousPoll;
+            pad = pollGamepads(*parts.pads, sincePoll.count(), parts.input.commands);
+        }
+        previousPoll = now;
         CommandEffects effects;
         applyQueuedCommands(parts, effects);
         // The time spent minimised is not played: the game stood still meanwhile.
@@ -107,7 +121,10 @@ FrameStatistics runFrameLoop(FrameLoopParts parts, const FrameLoopOptions& optio
         }
         parts.renderer.savePicture = parts.renderer.savePicture || effects.saveScreenshot;
         if (running) {
-            advanceRunnerAndTacklers(game, deltaSeconds, readPlayerKeys(window));
+            PlayerKeys keys = readPlayerKeys(window);
+            keys.truckPresses = effects.truckPresses;
+            keys.padSteer = pad.steer;
+            advanceRunnerAndTacklers(game, deltaSeconds, keys);
         }
         // game.events now holds everything this frame's rules reported.
         if (countOutcomes(game.score, game.events) && parts.bestFile != nullptr) {

@@ -117,7 +117,8 @@ void GameRun::startScore(const RunOptions& options) {
 }
 
 FrameLoopParts GameRun::loopParts(bool depthTest) {
-    return FrameLoopParts{window.handle, input, game, switches, renderer, &vulkan.context, depthTest, &bestFile};
+    return FrameLoopParts{window.handle, input, game, switches, renderer, &vulkan.context, depthTest, &bestFile,
+                          &pads};
 }
 
 FrameRenderingSetup makeFrameRenderingSetup(GameRun& run, const Settings& settings, const RunOptions& options,

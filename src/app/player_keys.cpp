@@ -2,15 +2,31 @@
 
 #include <GLFW/glfw3.h>
 
-PlayerKeys readPlayerKeys(GLFWwindow* window) {
-    const auto down = [window](int key) { return glfwGetKey(window, key) == GLFW_PRESS; };
+namespace {
+struct HeldKey {
+    int key;                // GLFW_KEY_...
+    bool PlayerKeys::*held;  // what it holds down
+};
+
+// The runner's held keys; the arrows steer like W, A, S and D, and two keys of one row held count as one.
+constexpr HeldKey kHeldKeys[] = {
+    {GLFW_KEY_A, &PlayerKeys::left},    {GLFW_KEY_LEFT, &PlayerKeys::left},
+    {GLFW_KEY_D, &PlayerKeys::right},   {GLFW_KEY_RIGHT, &PlayerKeys::right},
+    {GLFW_KEY_S, &PlayerKeys::back},    {GLFW_KEY_DOWN, &PlayerKeys::back},
+    {GLFW_KEY_W, &PlayerKeys::forward}, {GLFW_KEY_UP, &PlayerKeys::forward},
+    {GLFW_KEY_J, &PlayerKeys::up},      {GLFW_KEY_K, &PlayerKeys::down},
+    {GLFW_KEY_F, &PlayerKeys::truck},
+};
+}  // namespace
+
+PlayerKeys playerKeysFrom(const std::function<bool(int key)>& isDown) {
     PlayerKeys keys;
-    keys.left = down(GLFW_KEY_A);
-    keys.right = down(GLFW_KEY_D);
-    keys.back = down(GLFW_KEY_S);
-    keys.forward = down(GLFW_KEY_W);
-    keys.up = down(GLFW_KEY_J);
-    keys.down = down(GLFW_KEY_K);
-    keys.truck = down(GLFW_KEY_F);
+    for (const HeldKey& row : kHeldKeys) {
+        keys.*row.held = keys.*row.held || isDown(row.key);
+    }
     return keys;
+}
+
+PlayerKeys readPlayerKeys(GLFWwindow* window) {
+    return playerKeysFrom([window](int key) { return glfwGetKey(window, key) == GLFW_PRESS; });
 }

@@ -5,7 +5,8 @@
 #include <iostream>
 
 namespace {
-// Each held key pushes its axis one way; opposite keys cancel.
+// Each held key pushes its axis one way; opposite keys cancel. The pad adds its steering, and no axis is
+// pushed harder than one key pushes it, so neither the pad nor both devices together outrun the keys.
 glm::vec3 keyDirection(PlayerKeys keys) {
     glm::vec3 direction(0.0f);
     if (keys.left) direction.x -= 1.0f;
@@ -14,6 +15,8 @@ glm::vec3 keyDirection(PlayerKeys keys) {
     if (keys.forward) direction.z -= 1.0f;
     if (keys.up) direction.y += 1.0f;
     if (keys.down) direction.y -= 1.0f;
+    direction.x = std::clamp(direction.x + keys.padSteer.x, -1.0f, 1.0f);
+    direction.z = std::clamp(direction.z + keys.padSteer.y, -1.0f, 1.0f);
     return direction;
 }
 }  // namespace
@@ -36,8 +39,13 @@ RunnerControlStep nextRunnerControl(RunnerControl control, PlayerKeys keys, floa
         v = settled + (v - settled) * kept;
     }
 
+    control.truckPressesPending += keys.truckPresses;
+    const bool latchedPress = control.truckPressesPending > 0;
+    if (latchedPress) {
+        control.truckPressesPending -= 1;
+    }
     bool burstStarted = false;
-    if (keys.truck && !control.truckKeyWasDown && control.truckMoves > 0) {
+    if ((latchedPress || (keys.truck && !control.truckKeyWasDown)) && control.truckMoves > 0) {
         control.burstTimer = kBurstSeconds;
         v.z += kBurstVelocityChange;
         control.truckMoves -= 1;
@@ -60,11 +68,13 @@ glm::vec3 applyPlayerControl(PlayState& play, GameEventList& events, GameObject&
     control.truckMoves = play.truckMoves;
     control.burstTimer = play.burstTimer;
     control.truckKeyWasDown = play.truckKeyWasDown;
+    control.truckPressesPending = play.truckPressesPending;
     const RunnerControlStep next = nextRunnerControl(control, keys, deltaSeconds);
 
     play.truckMoves = next.control.truckMoves;
     play.burstTimer = next.control.burstTimer;
     play.truckKeyWasDown = next.control.truckKeyWasDown;
+    play.truckPressesPending = next.control.truckPressesPending;
     const glm::vec3 position(origin.x(), origin.y(), origin.z());
     if (next.burstStarted) {
         std::cout << "Truck burst used! Remaining trucks: " << play.truckMoves << std::endl;

@@ -4,6 +4,7 @@
 
 namespace {
 constexpr const char* kPausedLine = "PAUSED";
+constexpr const char* kResumeLine = "P: RESUME";
 constexpr const char* kAfterOutcomeLine = "R: PLAY AGAIN   ESC: QUIT";
 constexpr const char* kNewBestLine = "NEW BEST";
 
@@ -12,6 +13,7 @@ constexpr float kTopRowY = -0.9f;
 constexpr float kSecondRowY = -0.8f;
 constexpr float kThirdRowY = -0.7f;
 constexpr float kPausedY = -0.5f;
+constexpr float kResumeY = -0.4f;
 // Below the banner strip, which ends at y = 0.1.
 constexpr float kAfterOutcomeY = 0.25f;
 constexpr float kNewBestY = 0.37f;
@@ -59,6 +61,7 @@ std::vector<OverlayLine> composeHudLines(const PlayState& play, const RunScore& 
     }
     if (play.paused) {
         lines.push_back(centred(kPausedLine, kPausedY));
+        lines.push_back(centred(kResumeLine, kResumeY));
     }
     if (play.firstOutcome != Outcome::None) {
         lines.push_back(centred(kAfterOutcomeLine, kAfterOutcomeY));

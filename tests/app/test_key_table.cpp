@@ -3,6 +3,7 @@
 
 #include "app/frame_loop.h"
 #include "game/play_state.h"
+#include "game/player_control.h"
 #include "support/glfw_start.h"
 #include "view/render_switches.h"
 
@@ -29,7 +30,10 @@ TEST(CommandForKey, EveryKeyActsOnReleaseOnly) {
         EXPECT_EQ(commandForKey(row.key, GLFW_PRESS, 0), std::nullopt) << row.key;
         EXPECT_EQ(commandForKey(row.key, GLFW_REPEAT, 0), std::nullopt) << row.key;
     }
-    EXPECT_EQ(std::size(rows), keyBindings().size()) << "a row of the table is not covered here";
+    // F is the one key that acts on its press: the truck burst.
+    EXPECT_EQ(commandForKey(GLFW_KEY_F, GLFW_PRESS, GLFW_MOD_SHIFT), Command::TruckBurst);
+    EXPECT_EQ(commandForKey(GLFW_KEY_F, GLFW_REPEAT, 0), std::nullopt);
+    EXPECT_EQ(std::size(rows) + 1, keyBindings().size()) << "a row of the table is not covered here";
 }
 
 TEST(CommandForKey, ModifiersPlayNoPartExceptForTheShaderReload) {
@@ -138,6 +142,88 @@ TEST_F(KeyCommands, PPausesAndResumesAndRAsksTheLoopForANewPlay) {
     play({{GLFW_KEY_P, GLFW_RELEASE}, {GLFW_KEY_R, GLFW_RELEASE}});
     EXPECT_FALSE(playState.paused);
     EXPECT_TRUE(effects.newPlay);
+}
+
+// The window system releases the held keys after it reports the lost focus; a P among them must not resume.
+TEST_F(KeyCommands, LosingTheFocusPausesEvenWhenPIsReleasedAfterIt) {
+    const GLFWwindowfocusfun focus = glfwSetWindowFocusCallback(window, nullptr);
+    ASSERT_NE(focus, nullptr);
+    glfwSetWindowFocusCallback(window, focus);
+    for (bool pausedBefore : {false, true}) {
+        playState.paused = pausedBefore;
+        focus(window, GLFW_FALSE);
+        play({{GLFW_KEY_P, GLFW_RELEASE}});
+        EXPECT_TRUE(playState.paused) << "paused before: " << pausedBefore;
+    }
+    // Regaining the focus leaves the pause to the player.
+    focus(window, GLFW_TRUE);
+    play({});
+    EXPECT_TRUE(playState.paused);
+    play({{GLFW_KEY_P, GLFW_RELEASE}});
+    EXPECT_FALSE(playState.paused);
+}
+
+// Presses of F at chosen times within frames of a chosen length: the events reach the callback at the end
+// of their frame, as the event poll delivers them, and then the frame's control runs with F as polled then.
+class LatchedTruckPresses : public KeyCommands {
+protected:
+    struct TimedAction {
+        float frames;  // when, in frame lengths from the start
+        int action;
+    };
+
+    int burstsStarted(float frameSeconds, const std::vector<TimedAction>& actions) {
+        RunnerControl control;
+        control.truckMoves = 5;
+        bool down = false;
+        int bursts = 0;
+        std::size_t next = 0;
+        for (int frame = 1; frame <= 12; ++frame) {
+            std::vector<KeyEvent> events;
+            for (; next < actions.size() && actions[next].frames < static_cast<float>(frame); ++next) {
+                events.push_back({GLFW_KEY_F, actions[next].action});
+                down = actions[next].action != GLFW_RELEASE;
+            }
+            effects = CommandEffects{};
+            play(events);
+            PlayerKeys keys;
+            keys.truck = down;
+            keys.truckPresses = effects.truckPresses;
+            const RunnerControlStep step = nextRunnerControl(control, keys, frameSeconds);
+            bursts += step.burstStarted ? 1 : 0;
+            control = step.control;
+        }
+        return bursts;
+    }
+};
+
+TEST_F(LatchedTruckPresses, EveryPressStartsOneBurstAtEveryFrameLength) {
+    const struct {
+        const char* what;
+        std::vector<TimedAction> actions;
+        int bursts;
+    } cases[] = {
+        {"pressed and released inside one frame", {{2.2f, GLFW_PRESS}, {2.6f, GLFW_RELEASE}}, 1},
+        {"pressed and held across frames",
+         {{2.2f, GLFW_PRESS}, {3.0f, GLFW_REPEAT}, {4.5f, GLFW_REPEAT}, {6.5f, GLFW_RELEASE}}, 1},
+        {"two presses inside one frame",
+         {{2.1f, GLFW_PRESS}, {2.3f, GLFW_RELEASE}, {2.5f, GLFW_PRESS}, {2.7f, GLFW_RELEASE}}, 2},
+    };
+    for (float frameSeconds : {1.0f / 60.0f, 1.0f / 10.0f, 1.0f / 5.0f}) {
+        for (const auto& c : cases) {
+            EXPECT_EQ(burstsStarted(frameSeconds, c.actions), c.bursts) << c.what << " at 1/" << 1.0f / frameSeconds << " s";
+        }
+    }
+}
+
+// A press while paused is dropped: no frame runs the control then, and the burst must not go off at resumption.
+TEST_F(LatchedTruckPresses, APressWhilePausedAsksForNoBurst) {
+    playState.paused = true;
+    play({{GLFW_KEY_F, GLFW_PRESS}, {GLFW_KEY_F, GLFW_RELEASE}});
+    EXPECT_EQ(effects.truckPresses, 0);
+    playState.paused = false;
+    play({{GLFW_KEY_F, GLFW_PRESS}});
+    EXPECT_EQ(effects.truckPresses, 1);
 }
 
 // The callback only queues: nothing changes until the loop takes the commands, which come in release order.

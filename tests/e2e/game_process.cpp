@@ -219,6 +219,18 @@ bool GameProcess::focusWindow(Milliseconds timeout) {
     return xdotool({"mousemove", "--window", windowId_, "20", "20"});
 }
 
+bool GameProcess::focusAway() {
+    const fs::path found = outputFolder_ / "root.txt";
+    if (runCommand({"xdotool", "search", "--maxdepth", "0", "--name", ""}, found, kCommandTimeout) != 0) {
+        return false;
+    }
+    std::string rootId;
+    std::istringstream(readFile(found)) >> rootId;
+    return !rootId.empty() && xdotool({"windowfocus", rootId});
+}
+
+bool GameProcess::focusBack() { return xdotool({"windowfocus", windowId_}); }
+
 bool GameProcess::resizeWindow(int width, int height) {
     return xdotool({"windowsize", windowId_, std::to_string(width), std::to_string(height)});
 }

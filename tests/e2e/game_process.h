@@ -89,6 +89,9 @@ public:
     // Finds the game's visible window (by its PID) and moves the pointer over it, so that it has the
     // keyboard focus; false when no window showed up in time.
     bool focusWindow(Milliseconds timeout);
+    // Gives the keyboard focus to the root window, away from the game's, and back to the game's window.
+    bool focusAway();
+    bool focusBack();
     // Sets the size of the focused window, as a window manager would; false when xdotool fails.
     bool resizeWindow(int width, int height);
     // Destroys the focused window from outside the game, as another X client may.

@@ -4,8 +4,10 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <cstdio>
 #include <sstream>
+#include <thread>
 #include <utility>
 
 RunnerPosition lastRunnerPosition(const std::vector<std::string>& lines, int framesAgo) {
@@ -72,6 +74,25 @@ void startWithTheTacklersParked(StillGame& session, Picture& field) {
         << "not every tackler left the field";
     field = game.capture();
     ASSERT_FALSE(field.rgb.empty());
+}
+
+bool waitUntilPaused(GameProcess& game) {
+    int lines = game.countOutputLines(runnerLine());
+    for (int wait = 0; wait < 20; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000 * kTimeScale));
+        const int now = game.countOutputLines(runnerLine());
+        if (now == lines) {
+            return true;
+        }
+        lines = now;
+    }
+    return false;
+}
+
+double pauseLinesChange(const Picture& before, const Picture& after) {
+    const int w = before.width;
+    const int h = before.height;
+    return differingPixelShareIn(before, after, w * 38 / 100, h * 22 / 100, w * 62 / 100, h * 33 / 100);
 }
 
 void expectNoProblems(const GameProcess& game) {

@@ -74,6 +74,13 @@ struct StillGame {
 // Starts the game of a session whose tacklers park beside the field (parked_tacklers.lua) and waits until
 // every one has; field is the picture taken then.
 void startWithTheTacklersParked(StillGame& session, Picture& field);
+// Waits until the game has paused: the frame in progress, and the one that sees the pause, still run the
+// scripts, so the pause has begun once a second goes by without a runner line. False when it never stood still.
+bool waitUntilPaused(GameProcess& game);
+
+// The share of changed pixels where "PAUSED" and "P: RESUME" below it are drawn (from y = -0.55 to -0.35 in
+// device coordinates, centred).
+double pauseLinesChange(const Picture& before, const Picture& after);
 
 // Releases Escape and checks that the game shut down with status 0, nothing on standard error, no
 // ERROR line except those that match expectedErrors, and no validation or sanitizer report.

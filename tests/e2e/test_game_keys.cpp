@@ -246,13 +246,6 @@ TEST(GameKeys, HoldingWMovesTheRunnerAndTheCameraFollows) {
     expectCleanEscape(game);
 }
 
-// "PAUSED" is drawn from y = -0.55 to -0.5 in device coordinates, centred: this rectangle holds it.
-double pausedLineChange(const Picture& before, const Picture& after) {
-    const int w = before.width;
-    const int h = before.height;
-    return differingPixelShareIn(before, after, w * 42 / 100, h * 22 / 100, w * 58 / 100, h * 26 / 100);
-}
-
 // While paused no tackler script runs (so no runner line is written), the runner stays put with S and then
 // W held, and the picture stands still even where the power-ups turn; P again lets him run.
 TEST(GameKeys, PReleasedPausesTheRunnerWhileKeysAreHeldAndPAgainLetsHimRun) {
@@ -265,17 +258,8 @@ TEST(GameKeys, PReleasedPausesTheRunnerWhileKeysAreHeldAndPAgainLetsHimRun) {
     ASSERT_TRUE(start.known);
 
     ASSERT_TRUE(game.tapKey("p"));
-    // The frame in progress when P was released, and the one that sees the release, still run their
-    // scripts: the pause has begun once a second goes by without a runner line.
-    int linesWhenPaused = game.countOutputLines(runnerLine());
-    for (int wait = 0; wait < 20; ++wait) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000 * kTimeScale));
-        const int lines = game.countOutputLines(runnerLine());
-        if (lines == linesWhenPaused) {
-            break;
-        }
-        linesWhenPaused = lines;
-    }
+    ASSERT_TRUE(waitUntilPaused(game)) << "P did not pause";
+    const int linesWhenPaused = game.countOutputLines(runnerLine());
     for (const char* key : {"s", "w"}) {
         ASSERT_TRUE(game.keyDown(key));
         std::this_thread::sleep_for(std::chrono::milliseconds(2000 * kTimeScale));
@@ -289,7 +273,7 @@ TEST(GameKeys, PReleasedPausesTheRunnerWhileKeysAreHeldAndPAgainLetsHimRun) {
     EXPECT_EQ(game.countOutputLines(runnerLine()), linesWhenPaused) << "the tacklers' scripts ran while paused";
     ASSERT_FALSE(paused.rgb.empty());
     EXPECT_LT(differingPixelShare(paused, stillPaused, 0), 0.001) << "the picture moved while paused";
-    EXPECT_GT(pausedLineChange(playing, paused), 0.05) << "no PAUSED on the screen";
+    EXPECT_GT(pauseLinesChange(playing, paused), 0.05) << "no PAUSED on the screen";
     const RunnerPosition held = lastRunnerPosition(game.outputLines());
     EXPECT_NEAR(held.z, start.z, 0.05f);
 

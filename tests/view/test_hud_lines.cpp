@@ -43,6 +43,17 @@ TEST(HudLines, TheCountersShowThePlayAndTheRun) {
         testing::ElementsAre("Trucks: 2", "TIME 12.3", "YARD 34", "TD 2  TACKLED 5", "BEST 10.21", "LONGEST 56"));
 }
 
+// A paused play says how it goes on.
+TEST(HudLines, APausedPlayShowsPausedAndHowToResume) {
+    PlayState play;
+    play.runnerMoved = true;
+    play.paused = true;
+    EXPECT_THAT(textsOf(composeHudLines(play, RunScore{})),
+                testing::IsSupersetOf({std::string("PAUSED"), std::string("P: RESUME")}));
+    play.paused = false;
+    EXPECT_THAT(textsOf(composeHudLines(play, RunScore{})), testing::Not(testing::Contains(std::string("PAUSED"))));
+}
+
 // The start card stays until the runner first moves, the play is decided or four seconds are played.
 TEST(HudLines, TheStartCardShowsOnlyAtTheStartOfAPlay) {
     const struct {

@@ -4,6 +4,7 @@
 // game's part of an iteration is in game/frame_loop.h, the drawing in view/frame_rendering.h; this loop
 // calls both and is the only place that applies commands.
 #include "app/best_file.h"
+#include "app/gamepads.h"
 #include "app/key_table.h"
 #include "app/vulkan_bootstrap.h"
 #include "game/game_world.h"
@@ -35,16 +36,19 @@ struct FrameLoopParts {
     VulkanContext* vulkan = nullptr;  // the swapchain kept at the window's size; null (tests of the game logic): none
     bool depthTest = true;            // what a recreated swapchain's framebuffers get
     BestFile* bestFile = nullptr;     // where an improved best is kept; null: nowhere
+    Gamepads* pads = nullptr;         // polled after the events; null: no pad is read
 };
 
 // What the commands of one poll leave to the loop.
 struct CommandEffects {
     bool newPlay = false;  // start a new play once this frame's commands are applied
+    int truckPresses = 0;  // bursts asked for since the last frame, handed to the player control
     bool saveScreenshot = false;  // this frame, once presented, goes to the player's screenshot folder
 };
 
 // Applies one command: Quit marks the window to close, the toggles change the switches or the play's pause,
-// ReloadShaders recompiles every pipeline, NewPlay and SaveScreenshot are left to the loop through effects.
+// Pause pauses, ReloadShaders recompiles every pipeline; NewPlay, TruckBurst and SaveScreenshot are left to the
+// loop through effects, and a TruckBurst while paused is dropped, as no frame runs the control meanwhile.
 void applyCommand(Command command, GLFWwindow* window, PlayState& play, RenderSwitches& switches,
                   CommandEffects& effects);
 
@@ -52,7 +56,8 @@ void applyCommand(Command command, GLFWwindow* window, PlayState& play, RenderSw
 // raised in a key callback leaves after the event polling; a resized window gets a new swapchain before the
 // next frame; an iconified window, or one without area, waits for events and is not drawn, and that time
 // is not played. A frame that starts paused moves nothing and its time counts neither for the game nor for
-// the shaders; a new play asked for by the keys starts right after the events are polled. Each frame's
-// outcomes are counted into the run's score, and a best that improved is written to the best file. The game's event
+// the shaders; a new play asked for by the keys starts right after the events are polled. Losing the focus
+// pauses. The pads are polled with the events, and their commands follow the keys'. Each frame's outcomes
+// are counted into the run's score, and a best that improved is written to the best file. The game's event
 // list holds each frame's events from its physics step until the next frame begins.
 FrameStatistics runFrameLoop(FrameLoopParts parts, const FrameLoopOptions& options);

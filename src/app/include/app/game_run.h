@@ -105,6 +105,7 @@ struct GameRun {
     RenderSwitches switches;                   // 4
     std::optional<KstShaderCompilerWarmUp> shaderCompilerWarmUp;  // 4, until the run ends
     WindowSystem windowSystem;                 // 5
+    Gamepads pads;                             // 5, read by the loop once GLFW runs
     WindowInput input;                         // 6, the window's user pointer from stage 10 on
     GameWindow window;                         // 6
     VulkanDevice vulkan;                       // 7

@@ -12,6 +12,7 @@ struct PlayState {
     int truckMoves = 0;                   // bursts still available; +1 per power-up picked up, -1 per burst
     float burstTimer = 0.0f;              // seconds left of the current burst; tackles are ignored while > 0
     bool truckKeyWasDown = false;         // whether F was down in the previous frame; written by the player control
+    int truckPressesPending = 0;          // latched presses of F or the pad's A not yet spent; the player control's
     bool touchdownReached = false;        // set by the collision handler; reset only by a new play
     bool playerTackled = false;           // set by the collision handler; reset only by a new play
     Outcome firstOutcome = Outcome::None;  // None until the collision handler sets one of the two flags above

@@ -8,9 +8,11 @@
 #include "game/game_objects.h"
 #include "game/play_state.h"
 
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
-// The keys the runner reacts to, as polled this frame.
+// The keys the runner reacts to, as polled this frame, with the pad's steering and the presses latched since
+// the previous frame.
 struct PlayerKeys {
     bool left = false;     // A: -x
     bool right = false;    // D: +x
@@ -19,6 +21,8 @@ struct PlayerKeys {
     bool up = false;       // J: +y
     bool down = false;     // K: -y
     bool truck = false;    // F: a truck burst on a fresh press
+    int truckPresses = 0;  // presses of F or the pad's A since the last frame; each asks for one burst
+    glm::vec2 padSteer{0.0f};  // the pad's stick and d-pad: x across, y along the field (z), each -1 to 1
 };
 
 struct RunnerControl {
@@ -26,6 +30,7 @@ struct RunnerControl {
     int truckMoves = 0;
     float burstTimer = 0.0f;
     bool truckKeyWasDown = false;
+    int truckPressesPending = 0;  // presses not yet spent: one burst per frame, the rest in the next frames
 };
 
 struct RunnerControlStep {
@@ -43,10 +48,13 @@ inline constexpr float kBurstSeconds = 0.3f;                 // undamped and imm
 inline constexpr float kBurstVelocityChange = -25.0f;        // along z, once: 1500 units/s² for one 1/60 s frame
 
 // The control deltaSeconds later; no window system, no physics. A burst covers the first 0.3 s after
-// the frame it starts in, even when that time ends within a frame.
+// the frame it starts in, even when that time ends within a frame. A burst starts on a press latched since
+// the last frame or on F found down after a frame it was up; each frame spends at most one press, so two
+// presses between two frames start two bursts, one frame apart. Keys and pad add up per axis and push no
+// harder than one key.
 RunnerControlStep nextRunnerControl(RunnerControl control, PlayerKeys keys, float deltaSeconds);
 
-// Applies the keys to the runner's body and the play's burst state, writing "Truck burst used! Remaining
+// Applies the keys to the runner's body and the play's burst state (its pending presses included), writing "Truck burst used! Remaining
 // trucks: " and reporting BurstStarted when a burst starts; returns the body's position before the change.
 glm::vec3 applyPlayerControl(PlayState& play, GameEventList& events, GameObject& runner, float deltaSeconds,
                              PlayerKeys keys);

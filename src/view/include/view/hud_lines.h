@@ -1,7 +1,7 @@
 #pragma once
 // The words of the heads-up display, as lines of the square overlay layout: the counters along the top, the
-// start card with the keys at the start of a play, "PAUSED", and once the play is decided the keys that go
-// on from there and, after a record touchdown, "NEW BEST" under the banner.
+// start card with the keys at the start of a play, "PAUSED" with "P: RESUME" under it, and once the play is
+// decided the keys that go on from there and, after a record touchdown, "NEW BEST" under the banner.
 #include "game/play_state.h"
 #include "game/score.h"
 #include "view/overlay_layout.h"
