@@ -15,9 +15,6 @@
 #include <string>
 
 namespace {
-constexpr uint32_t kFieldTextureWidth = 1280;
-constexpr uint32_t kFieldTextureHeight = 720;
-
 struct LayoutTransition {
     VkImageLayout oldLayout;
     VkImageLayout newLayout;
