@@ -72,8 +72,8 @@ float chooseGapX(const RunnerView& view, float currentTargetX) {
     return widest.centre();
 }
 
-// The x of the nearest power-up ahead within sight that lies near the path to targetX (running diagonally
-// until level with it, then straight), or targetX when there is none.
+// The x of the nearest power-up ahead within sight that lies near the runner's path, straight on or
+// towards targetX, or targetX when there is none.
 float powerUpOrGapX(const RunnerView& view, float targetX) {
     float chosenX = targetX;
     float nearestAhead = std::numeric_limits<float>::max();
@@ -82,8 +82,9 @@ float powerUpOrGapX(const RunnerView& view, float targetX) {
         if (ahead <= -kBesideRunner || ahead > kSeekerSight || ahead >= nearestAhead) {
             continue;
         }
-        const float pathX = view.runner.x + std::clamp(targetX - view.runner.x, -std::max(ahead, 0.0f), std::max(ahead, 0.0f));
-        if (std::abs(powerUp.x - pathX) <= kPowerUpReach) {
+        const float low = std::min(view.runner.x, targetX) - kPowerUpReach;
+        const float high = std::max(view.runner.x, targetX) + kPowerUpReach;
+        if (low <= powerUp.x && powerUp.x <= high) {
             chosenX = powerUp.x;
             nearestAhead = ahead;
         }
