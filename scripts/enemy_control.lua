@@ -23,7 +23,8 @@ local ROW_SPACING = 20
 local FORMATION_CENTRE_X = -2     -- the middle of where the tacklers start
 local ZONE_SPREAD = 2.0           -- zones are start offsets from that middle stretched this much
 local ZONE_LIMIT_X = 23           -- and end this far out, the field's edge being at 26.5
-local ZONE_HALF_WIDTH = 2.5         -- a tackler shades the runner at most this far from its zone's centre
+local ZONE_SHADE = 0.5            -- a tackler shades half the runner's way across from its zone's centre
+local ZONE_HALF_WIDTH = 2.5       -- and at most this far, so that two neighbours never shade onto one spot
 local FIRST_ROW_DROP = 8          -- the first row drops back this far, out of reach of its power-up
 
 -- Two tacklers placed on one spot are pushed apart along x by the physics in the first frame.
@@ -44,14 +45,16 @@ local LEAD_SECONDS = 0.6          -- a chase aims at most this far ahead of the 
 local LEAD_SPREAD = 0.3           -- share by which the lead differs between tacklers
 -- A tackler closes in on the runner no faster than he runs plus this much per unit it still has to go,
 -- so that a crowd round a runner who stands does not ram itself onto its own heads.
-local CLOSING_RATE = 4
+local CLOSING_RATE = 1
 local CLOSE_DISTANCE = 1.5        -- this near it aims at the side of him it is on
 local TOUCH_DISTANCE = 0.5        -- at this far from his middle, just inside touching (0.6)
 -- A tackler pressing into the crowd round the runner climbs onto it; one that gets no nearer him
--- stands still instead until he moves.
+-- backs off a little, which also brings one that has climbed down again, and stands until he moves.
 local CROWD_DISTANCE = 2.5        -- this near the runner
 local STUCK_SHARE = 0.3           -- a tackler that closes in at less than this share of its speed
 local STUCK_SECONDS = 0.15        -- for this long is stuck
+local BACK_OFF_SECONDS = 0.3      -- it backs off for this long
+local BACK_OFF_SPEED = 2          -- at this speed
 local RUNNER_MOVED = 0.5          -- and stands until he is this far from where he was
 local MOVING_SPEED = 1            -- slower than this a tackler is not trying to get anywhere
 local RESPONSE = 0.8              -- share of its last velocity a tackler keeps per 1/60 s, as the runner does
@@ -71,6 +74,7 @@ local velocityX, velocityZ = 0, 0
 local lastDistance = nil          -- from the runner at the previous update
 local stuckSeconds = 0
 local crowdX, crowdZ = nil, nil   -- where the runner stood when the tackler got stuck in the crowd round him
+local backOffUntil = 0
 -- Per-frame factors that depend on dt alone, worked out again only when dt changes.
 local factorsDt, keep, weight = nil, RESPONSE, VELOCITY_SMOOTHING
 
@@ -131,8 +135,8 @@ local function watchRunner(dt, playerX, playerZ)
     lastPlayerX, lastPlayerZ = playerX, playerZ
 end
 
--- Whether the tackler stands in the crowd round the runner, because it got no nearer him.
-local function standsInCrowd(dt, distance, playerX, playerZ)
+-- Whether the tackler keeps out of the crowd round the runner, because it got no nearer him.
+local function keepsOutOfCrowd(dt, distance, playerX, playerZ)
     if crowdX ~= nil then
         local dx, dz = playerX - crowdX, playerZ - crowdZ
         if dx * dx + dz * dz < RUNNER_MOVED * RUNNER_MOVED then
@@ -151,6 +155,7 @@ local function standsInCrowd(dt, distance, playerX, playerZ)
     if stuckSeconds >= STUCK_SECONDS then
         stuckSeconds = 0
         crowdX, crowdZ = playerX, playerZ
+        backOffUntil = clock + BACK_OFF_SECONDS
         return true
     end
     return false
@@ -198,8 +203,9 @@ function Update_enemy(dt, playerX, playerZ, enemyX, enemyZ)
         chasing = false
     end
 
-    if chasing and standsInCrowd(dt, distance, playerX, playerZ) then
-        move(0, 0)
+    if chasing and keepsOutOfCrowd(dt, distance, playerX, playerZ) then
+        local away = clock < backOffUntil and -BACK_OFF_SPEED / max(distance, 1e-6) or 0
+        move(dx * away, dz * away)
     elseif chasing then
         -- Aims where the runner will be when it gets there: a pursuit angle, not a tail chase.
         local speed = min(chaseSpeed, runnerSpeed + CLOSING_RATE * max(distance - TOUCH_DISTANCE, 0))
@@ -212,7 +218,7 @@ function Update_enemy(dt, playerX, playerZ, enemyX, enemyZ)
         end
     else
         -- Inside its zone, level with the runner across, so that he has to beat it to get past.
-        local laneX = clamp(playerX, zoneX - ZONE_HALF_WIDTH, zoneX + ZONE_HALF_WIDTH)
+        local laneX = zoneX + clamp((playerX - zoneX) * ZONE_SHADE, -ZONE_HALF_WIDTH, ZONE_HALF_WIDTH)
         head(dt, enemyX, enemyZ, laneX, zoneZ, zoneSpeed)
     end
 end
