@@ -102,12 +102,18 @@ void printTable(int framesPerSecond, const BalanceTable& table) {
                 "| Seeds with a power-up | Trucks collected | Trucks used |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
     for (const auto& [bot, row] : table) {
-        const float earliest =
-            row.tackleSeconds.empty() ? 0.0f : *std::min_element(row.tackleSeconds.begin(), row.tackleSeconds.end());
-        std::printf("| %s | %.0f %% | %.0f %% | %.0f %% | %.2f s | %.2f s | %.1f | %.0f %% | %d | %d |\n",
+        // No tackle, no tackle times.
+        char earliest[16] = "-";
+        char middle[16] = "-";
+        if (!row.tackleSeconds.empty()) {
+            std::snprintf(earliest, sizeof earliest, "%.2f s",
+                          *std::min_element(row.tackleSeconds.begin(), row.tackleSeconds.end()));
+            std::snprintf(middle, sizeof middle, "%.2f s", median(row.tackleSeconds));
+        }
+        std::printf("| %s | %.0f %% | %.0f %% | %.0f %% | %s | %s | %.1f | %.0f %% | %d | %d |\n",
                     std::string(runnerBotName(bot)).c_str(), percent(row.touchdowns, row.plays),
                     percent(row.tackles, row.plays), percent(row.plays - row.touchdowns - row.tackles, row.plays),
-                    earliest, median(row.tackleSeconds), median(row.furthestZ), percent(row.withPowerUp, row.plays),
+                    earliest, middle, median(row.furthestZ), percent(row.withPowerUp, row.plays),
                     row.trucksCollected, row.trucksUsed);
     }
     std::fflush(stdout);

@@ -33,7 +33,7 @@ local STEP_APART = 0.75           -- takes a zone this much farther that way, so
 
 -- Movement.
 local ZONE_SPEED = 0.7            -- a tackler moves to and within its zone at this share of the runner's speed
-local CHASE_SPEED = 0.9          -- it chases at this share
+local CHASE_SPEED = 0.9           -- it chases at this share, so that it never catches him from behind
 local CHASE_SPEED_SPREAD = 0.1    -- tacklers differ by up to this share, up or down
 local SIGHT_DISTANCE = 9          -- it goes for a runner this close
 local SIGHT_DISTANCE_SPREAD = 1.5 -- tacklers differ by up to this many units
@@ -71,7 +71,7 @@ local waitingSeconds = 0          -- how long the runner has been slow since the
 local lastPlayerX, lastPlayerZ = nil, nil
 local runnerVelocityX, runnerVelocityZ = 0, 0
 local velocityX, velocityZ = 0, 0
-local lastDistance = nil          -- from the runner at the previous update
+local lastDistance = nil          -- from the runner at the previous update of a chase
 local stuckSeconds = 0
 local crowdX, crowdZ = nil, nil   -- where the runner stood when the tackler got stuck in the crowd round him
 local backOffUntil = 0
@@ -218,6 +218,7 @@ function Update_enemy(dt, playerX, playerZ, enemyX, enemyZ)
         end
     else
         -- Inside its zone, level with the runner across, so that he has to beat it to get past.
+        lastDistance = nil
         local laneX = zoneX + clamp((playerX - zoneX) * ZONE_SHADE, -ZONE_HALF_WIDTH, ZONE_HALF_WIDTH)
         head(dt, enemyX, enemyZ, laneX, zoneZ, zoneSpeed)
     end
