@@ -84,7 +84,8 @@ TEST_F(TacklerScript, BeforeTheSnapTheFormationSpreadsAcrossTheFieldInItsRows) {
     }
 }
 
-// Chase speed is a share of the runner's top speed, which is the same at every frame rate.
+// A tackler's speed is a share of the runner's top speed or, closing in on a runner who stands, a rate per
+// unit still to go: both the same at every frame rate.
 TEST(TacklerScriptSpeed, ChaseSpeedIsTheSameAtEveryFrameRate) {
     const auto chaseSpeed = [](float deltaSeconds) {
         EnemyController controller(0.0f, -10.0f);
