@@ -14,9 +14,6 @@
 #include <string>
 
 namespace {
-constexpr uint32_t kFieldTextureWidth = 1280;
-constexpr uint32_t kFieldTextureHeight = 720;
-
 constexpr MxtLayoutTransition kUndefinedToTransferDestination{
     VK_IMAGE_LAYOUT_UNDEFINED,         VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, VK_PIPELINE_STAGE_2_NONE,
     VK_ACCESS_2_NONE,                  VK_PIPELINE_STAGE_2_COPY_BIT,         VK_ACCESS_2_TRANSFER_WRITE_BIT,

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -89,6 +90,21 @@ TEST_F(GameFieldTexture, DrawsTwoValuesPerGrassPixel) {
     }
     generateFromInitialState(kWidth, kHeight);
     EXPECT_EQ(nextPseudoRandom(), expectedNext);
+}
+
+// A program that places the tacklers without drawing the field skips exactly what the drawing would take.
+TEST(FieldTextureDrawCount, IsWhatGeneratingTheImageDraws) {
+    for (const auto& [width, height] : {std::pair{kWidth, kHeight}, std::pair{64u, 48u}, std::pair{7u, 3u}}) {
+        std::vector<float> pixels(static_cast<std::size_t>(width) * height * 3);
+        resetPseudoRandom();
+        generateFieldTexture(pixels.data(), width, height);
+        const int afterImage = nextPseudoRandom();
+        resetPseudoRandom();
+        for (std::size_t draw = 0; draw < fieldTextureDrawCount(width, height); ++draw) {
+            nextPseudoRandom();
+        }
+        EXPECT_EQ(nextPseudoRandom(), afterImage) << width << "x" << height;
+    }
 }
 
 TEST_F(GameFieldTexture, IsTheSameOnEveryRunFromTheInitialState) {
