@@ -1,30 +1,27 @@
 #include "core/asset_path.h"
 
+#include "core/file_reading.h"
 #include "core/log.h"
 
 #include <unistd.h>
 
 #include <array>
-#include <fstream>
 #include <system_error>
 
 namespace {
 constexpr std::size_t kExecutablePathBufferSize = 1337;
 
-// Opening a folder for reading succeeds on Linux, so folders are ruled out before the open is tried.
+// Found means openable for reading; folders do not count. A pipe or device counts as found, so that its
+// reader says why it refuses it.
 bool isReadableFile(const std::filesystem::path& path) {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) {
-        return false;
-    }
-    std::ifstream file(path, std::ios::binary);
-    return file.is_open();
+    return isOpenableFile(path);
 }
 
+// By device and inode: std::filesystem::equivalent refuses to compare devices and pipes, which would make
+// /dev/null, found once from every searched folder, look like several copies.
 bool isSameFileAsAny(const std::filesystem::path& path, const std::vector<std::string>& candidates) {
     for (const std::string& candidate : candidates) {
-        std::error_code error;
-        if (std::filesystem::equivalent(path, candidate, error) && !error) {
+        if (isSameFile(path, candidate)) {
             return true;
         }
     }
