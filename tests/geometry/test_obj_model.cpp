@@ -2,13 +2,18 @@
 
 #include "geometry/vector_expectations.h"
 
+#include "support/special_paths.h"
+#include "support/temporary_folder.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
 namespace {
+namespace fs = std::filesystem;
 using testing::Each;
 using testing::ElementsAre;
 using testing::HasSubstr;
@@ -97,6 +102,29 @@ TEST(LoadObjGeometry, FaceReferringToAMissingElementIsALoadError) {
 TEST(LoadObjGeometry, UnreadableFileFailsWithTheLibrarysText) {
     EXPECT_EQ(loadError(fixture("does_not_exist.obj")), "Cannot open file [" + fixture("does_not_exist.obj") + "]\n");
     EXPECT_THAT(loadError(fixture("unparsable_face.obj")), HasSubstr("Failed parse `f' line"));
+}
+
+// A model path that names a pipe, a device or a folder is refused at once, with the file and the reason.
+TEST(LoadObjGeometry, ASpecialFileIsRefusedWithItsReason) {
+    const SpecialPaths special("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    for (const SpecialPath& path : special.all()) {
+        EXPECT_EQ(loadError(path.path.string()),
+                  "Cannot load the OBJ file [" + path.path.string() + "]: " + path.refusal)
+            << path.what;
+    }
+}
+
+// The game uses no materials, so a material library is never opened, whatever it names: a device without end,
+// a FIFO that would block, a file that does not exist.
+TEST(LoadObjGeometry, MaterialLibrariesAreNeverOpened) {
+    const SpecialPaths special;
+    const TemporaryFolder folder;
+    for (const std::string library : {std::string("/dev/zero"), special.all()[0].path.string(),
+                                      (folder / "missing.mtl").string()}) {
+        const fs::path model = folder.write("model.obj", "mtllib " + library +
+                                                             "\nusemtl skin\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+        EXPECT_EQ(loadObjGeometry(model.string(), false).positions.size(), 3u) << library;
+    }
 }
 
 // Nothing to draw is not a load error; the upload refuses the empty mesh later.

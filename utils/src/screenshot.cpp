@@ -1,6 +1,7 @@
 #include "mxt.h"
 
 #include "core/log.h"
+#include "core/process_signals.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -128,6 +129,8 @@ bool mxtWritePpmFile(const std::string& path, uint32_t width, uint32_t height, c
     }
     std::string temporaryPath = path + ".XXXXXX";
     const int descriptor = mkstemp(temporaryPath.data());
+    // A second stop signal ends the process at once; it removes this file first.
+    registerTemporaryFile(descriptor >= 0 ? temporaryPath.c_str() : nullptr);
     if (descriptor < 0) {
         LOG_ERROR(kSourceUtils, "Could not open the screenshot file '" + path + "' for writing: " +
                                     std::strerror(errno));
@@ -154,6 +157,9 @@ bool mxtWritePpmFile(const std::string& path, uint32_t width, uint32_t height, c
     }
     if (!written) {
         std::remove(temporaryPath.c_str());
+    }
+    registerTemporaryFile(nullptr);
+    if (!written) {
         LOG_ERROR(kSourceUtils, "Could not write the whole screenshot file '" + path + "': " +
                                     std::strerror(writeError));
         return false;
