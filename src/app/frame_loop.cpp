@@ -30,8 +30,7 @@ void applyCommand(Command command, GLFWwindow* window, PlayState& play, RenderSw
 namespace {
 // A stop signal closes the window as Escape does; the handler itself may only record it.
 bool windowClosing(GLFWwindow* window) {
-    if (receivedStopSignal() != 0 && !glfwWindowShouldClose(window)) {
-        LOG_INFO(kSourceMain, std::string("Received ") + stopSignalName(receivedStopSignal()) + ", shutting down");
+    if (receivedStopSignal() != 0) {
         glfwSetWindowShouldClose(window, GLFW_TRUE);
     }
     return glfwWindowShouldClose(window);
@@ -84,9 +83,8 @@ bool swapchainReadyForFrame(FrameLoopParts& parts) {
     parts.input.swapchainRecreationRequested = false;
     return true;
 }
-}  // namespace
 
-FrameStatistics runFrameLoop(FrameLoopParts parts, const FrameLoopOptions& options) {
+FrameStatistics runFrames(FrameLoopParts parts, const FrameLoopOptions& options) {
     using Clock = std::chrono::steady_clock;
     FrameStatistics statistics;
     GLFWwindow* window = parts.window;
@@ -134,5 +132,15 @@ FrameStatistics runFrameLoop(FrameLoopParts parts, const FrameLoopOptions& optio
             break;
         }
     } while (!windowClosing(window));
+    return statistics;
+}
+}  // namespace
+
+FrameStatistics runFrameLoop(FrameLoopParts parts, const FrameLoopOptions& options) {
+    FrameStatistics statistics = runFrames(parts, options);
+    // Also when the loop ended for another reason after the signal came, such as a screenshot run's one frame.
+    if (const int signal = receivedStopSignal(); signal != 0) {
+        LOG_INFO(kSourceMain, std::string("Received ") + stopSignalName(signal) + ", shutting down");
+    }
     return statistics;
 }
