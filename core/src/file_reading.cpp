@@ -87,15 +87,27 @@ void readRegularFile(int descriptor, std::size_t sizeHint, std::size_t maxBytes,
     }
 }
 
-// A pipe until its writer closes it, for at most the pipe wait in all; a FIFO with no writer ends at once.
+// A pipe until its writer closes it, for at most the pipe wait in all. An end of file before any byte may only
+// mean that a FIFO's writer, woken by this open, has not opened its end yet, so it waits the rest of the pipe
+// wait for one; a FIFO that gets no writer then reads as empty.
 void readPipe(int descriptor, std::size_t maxBytes, FileContents& contents) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kPipeWaitMilliseconds);
     char buffer[65536];
+    bool waitedForAWriter = false;
     while (true) {
         const ssize_t got = read(descriptor, buffer, sizeof buffer);
         if (got == 0) {
-            return;
+            if (!contents.bytes.empty() || waitedForAWriter) {
+                return;
+            }
+            waitedForAWriter = true;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            pollfd waitFor{descriptor, POLLIN, 0};
+            if (left <= 0 || poll(&waitFor, 1, static_cast<int>(left)) <= 0) {
+                return;
+            }
+            continue;
         }
         if (got > 0) {
             if (!appendWithin(contents, buffer, static_cast<std::size_t>(got), maxBytes)) {
@@ -160,9 +172,17 @@ FileContents readFileContents(const std::filesystem::path& path, const FileReadR
 }
 
 bool isOpenableFile(const std::filesystem::path& path) {
-    const OpenDescriptor file(openForReading(path));
     struct stat status {};
-    return file.descriptor >= 0 && fstat(file.descriptor, &status) == 0 && !S_ISDIR(status.st_mode);
+    if (stat(path.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) {
+        return false;
+    }
+    // Only a regular file is opened to find out: opening a FIFO would wake a writer waiting for its reader,
+    // which may write into the pipe and fail when this probe closes it again; opening a device may act on it.
+    if (!S_ISREG(status.st_mode)) {
+        return access(path.c_str(), R_OK) == 0;
+    }
+    const OpenDescriptor file(openForReading(path));
+    return file.descriptor >= 0;
 }
 
 bool isSameFile(const std::filesystem::path& a, const std::filesystem::path& b) {

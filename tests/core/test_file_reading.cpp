@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <fstream>
 #include <string>
+#include <thread>
 
 namespace {
 // Every kind of special file is refused by a reader of regular files, without blocking and with its reason.
@@ -35,6 +39,21 @@ TEST(ReadFileContents, SettingsRulesReadTheNullDeviceAndPipes) {
         EXPECT_TRUE(contents.ok()) << path.what << ": " << contents.failure;
         EXPECT_EQ(contents.bytes, path.path == special.pipePath() ? pipeText : "") << path.what;
     }
+}
+
+// A FIFO whose writer opens it only once the reader has (as `printf ... > fifo &` does) is read whole, however
+// late the writer gets to open its end.
+TEST(ReadFileContents, AFifoWhoseWriterComesLateIsReadWhole) {
+    const TemporaryFolder folder;
+    const std::filesystem::path fifo = folder / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string text = "[window]\nwidth = 321\n";
+    // Its open blocks until the reader has opened the FIFO, so the reader may find no writer at first.
+    std::thread writer([&] { std::ofstream(fifo) << text; });
+    EXPECT_TRUE(isOpenableFile(fifo)) << "the search must not open the FIFO and wake its writer";
+    const FileContents contents = readFileContents(fifo, kSettingsFileRules);
+    writer.join();
+    EXPECT_EQ(contents.bytes, text) << contents.failure;
 }
 
 // A writer that keeps its pipe open without finishing cannot hold the reader beyond the pipe wait.

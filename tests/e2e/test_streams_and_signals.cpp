@@ -130,12 +130,20 @@ void sendWhileHeld(pid_t pid, std::initializer_list<int> signals) {
     kill(pid, SIGCONT);
 }
 
+// The tacklers report the runner, then spend a millisecond or two each, so that a frame goes on for a while
+// after its first report: the test holds the game long before that frame's picture.
+std::string scriptReportingTheRunnerSlowly() {
+    return shippedScriptReportingTheRunner() +
+           "local reportingUpdate = Update_enemy\n"
+           "function Update_enemy(...)\n    reportingUpdate(...)\n    for i = 1, 100000 do end\nend\n";
+}
+
 // The frame in progress ends (with its screenshot in a screenshot run), the shutdown runs in full, the
 // statistics are printed and the status is 128 + the signal's number; no temporary file is left.
 TEST_P(StopSignal, EndsTheRunThroughItsShutdown) {
     const StopSignalCase& c = GetParam();
     const ProjectCopy tree;
-    tree.writeFile("scripts/enemy_control.lua", shippedScriptReportingTheRunner());
+    tree.writeFile("scripts/enemy_control.lua", scriptReportingTheRunnerSlowly());
     std::vector<std::string> arguments = {"--frames=100000"};
     if (c.screenshot) {
         arguments.push_back("--screenshot=shot");
@@ -174,9 +182,9 @@ INSTANTIATE_TEST_SUITE_P(Runs, StopSignal,
 
 // A second signal while the first is being answered ends the game at once: no statistics, no screenshot
 // and no temporary file of one.
-TEST(StopSignals, ASecondSignalEndsTheGameAtOnce) {
+TEST(SecondStopSignal, EndsTheGameAtOnce) {
     const ProjectCopy tree;
-    tree.writeFile("scripts/enemy_control.lua", shippedScriptReportingTheRunner());
+    tree.writeFile("scripts/enemy_control.lua", scriptReportingTheRunnerSlowly());
     GameProcess game(tree.executable(), {"--frames=100000", "--screenshot=shot"});
     ASSERT_TRUE(game.waitForOutputLines(runnerLine(), 1, kStartTimeout)) << game.standardOutput();
     sendWhileHeld(game.pid(), {SIGINT, SIGTERM});

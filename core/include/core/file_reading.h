@@ -4,7 +4,7 @@
 // opened without blocking, checked by its open descriptor to be a regular file of a bounded size, and only
 // then read. Settings files also accept the two kinds of file a shell hands over as a path: /dev/null,
 // which reads as empty, and a pipe or FIFO (`<(printf ...)`, /dev/fd/N), read until its writer closes it for
-// at most kPipeWaitMilliseconds; a FIFO with no writer reads as empty.
+// at most kPipeWaitMilliseconds in all; a FIFO that gets no writer within that time reads as empty.
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -45,7 +45,8 @@ struct FileContents {
 // not fit into memory gives its reason ("it is a directory, not a regular file", "it is larger than 4 MiB").
 FileContents readFileContents(const std::filesystem::path& path, const FileReadRules& rules);
 
-// Whether path names something other than a folder that can be opened for reading; the open cannot block.
+// Whether path names something other than a folder that can be opened for reading. Only a regular file is
+// opened (without blocking); for a pipe, device or socket the permission decides.
 bool isOpenableFile(const std::filesystem::path& path);
 
 // Whether a and b name the same file (device and inode, after following links); false when either is missing.
