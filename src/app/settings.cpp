@@ -61,12 +61,18 @@ char* readLine(char* line, int size, void* stream) {
     source.offset = end + 1;
     return line;
 }
+
+// The one message of a file that is not read: the reason is given when the file was found but refused.
+void reportFailedLoad(const std::string& path, const std::string& reason) {
+    std::cout << "ERROR: Failed to load '" << path << "'" << (reason.empty() ? "" : ": " + reason)
+              << ". Using default values instead." << std::endl;
+}
 }  // namespace
 
 SettingsFile::SettingsFile(const std::string& path) {
     const std::string resolved = findAssetPath(path);
     if (resolved.empty()) {
-        std::cout << "ERROR: Failed to load '" << path << "'. Using default values instead." << std::endl;
+        reportFailedLoad(path, "");
         return;
     }
     const FileContents contents = readFileContents(resolved, kSettingsFileRules);
@@ -81,11 +87,8 @@ SettingsFile::SettingsFile(const std::string& path) {
             sections_.clear();
         }
     }
-    if (contents.notOpened) {
-        std::cout << "ERROR: Failed to load '" << path << "'. Using default values instead." << std::endl;
-    } else if (!failure.empty()) {
-        std::cout << "ERROR: Failed to load '" << path << "': " << failure << ". Using default values instead."
-                  << std::endl;
+    if (!failure.empty()) {
+        reportFailedLoad(path, contents.notOpened ? "" : failure);
     }
 }
 
