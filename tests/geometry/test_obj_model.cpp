@@ -119,7 +119,7 @@ TEST(LoadObjGeometry, ASpecialFileIsRefusedWithItsReason) {
 TEST(LoadObjGeometry, MaterialLibrariesAreNeverOpened) {
     const SpecialPaths special;
     const TemporaryFolder folder;
-    for (const std::string library : {std::string("/dev/zero"), special.all()[0].path.string(),
+    for (const std::string& library : {std::string("/dev/zero"), special.all()[0].path.string(),
                                       (folder / "missing.mtl").string()}) {
         const fs::path model = folder.write("model.obj", "mtllib " + library +
                                                              "\nusemtl skin\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
