@@ -8,7 +8,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -125,6 +130,43 @@ TEST(LoadObjGeometry, MaterialLibrariesAreNeverOpened) {
                                                              "\nusemtl skin\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
         EXPECT_EQ(loadObjGeometry(model.string(), false).positions.size(), 3u) << library;
     }
+}
+
+// A model whose data does not fit into the memory the process may use ends with a message that names the file,
+// never a bare std::bad_alloc. The child process gets a limit of address space a little above what it uses.
+TEST(LoadObjGeometry, RunningOutOfMemoryNamesTheFile) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's shadow memory does not fit under an address-space limit";
+#else
+    const TemporaryFolder folder;
+    std::string text;
+    for (int i = 0; i < 3'000'000; ++i) {
+        text += "v 1 2 3\n";  // 24 MB; the parsed positions and their copies need several times that
+    }
+    const std::string path = folder.write("large.obj", text).string();
+    text = std::string();
+    const pid_t child = fork();
+    if (child == 0) {
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const auto used = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+        const rlimit limit{used + (48u << 20), used + (48u << 20)};
+        setrlimit(RLIMIT_AS, &limit);
+        try {
+            loadObjGeometry(path, false);
+            _exit(1);
+        } catch (const std::runtime_error& error) {
+            const std::string expected = "Cannot load the OBJ file [" + path + "]: there is not enough memory";
+            _exit(std::string(error.what()).rfind(expected, 0) == 0 ? 0 : 2);
+        } catch (...) {
+            _exit(3);
+        }
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: loaded anyway, 2: another message, 3: another exception";
+#endif
 }
 
 // Nothing to draw is not a load error; the upload refuses the empty mesh later.
