@@ -1,30 +1,21 @@
 #include "core/asset_path.h"
 
+#include "core/file_reading.h"
 #include "core/log.h"
 
 #include <unistd.h>
 
 #include <array>
-#include <fstream>
 #include <system_error>
 
 namespace {
 constexpr std::size_t kExecutablePathBufferSize = 1337;
 
-// Opening a folder for reading succeeds on Linux, so folders are ruled out before the open is tried.
-bool isReadableFile(const std::filesystem::path& path) {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) {
-        return false;
-    }
-    std::ifstream file(path, std::ios::binary);
-    return file.is_open();
-}
-
+// By device and inode: std::filesystem::equivalent refuses to compare devices and pipes, which would make
+// /dev/null, found once from every searched folder, look like several copies.
 bool isSameFileAsAny(const std::filesystem::path& path, const std::vector<std::string>& candidates) {
     for (const std::string& candidate : candidates) {
-        std::error_code error;
-        if (std::filesystem::equivalent(path, candidate, error) && !error) {
+        if (isSameFile(path, candidate)) {
             return true;
         }
     }
@@ -42,11 +33,12 @@ UpwardSearch searchUpwards(const std::filesystem::path& startFolder, const std::
     std::filesystem::path folder = startFolder;
     while (true) {
         const std::filesystem::path joined = folder / relativePath;
-        // An absolute path is found again from every folder; it is still only one file.
-        if (isReadableFile(joined) && !isSameFileAsAny(joined, search.candidates)) {
+        // An absolute path is found again from every folder; it is still only one file. Found means openable
+        // for reading, folders aside; a pipe or device counts as found, so that its reader says why it refuses it.
+        if (isOpenableFile(joined) && !isSameFileAsAny(joined, search.candidates)) {
             search.candidates.push_back(joined.string());
         }
-        if (isReadableFile(folder / "CMakeLists.txt")) {
+        if (isOpenableFile(folder / "CMakeLists.txt")) {
             search.reachedProjectRoot = true;
             break;
         }
@@ -62,7 +54,7 @@ UpwardSearch searchUpwards(const std::filesystem::path& startFolder, const std::
 // One folder's copy, or nothing; a single folder can never hold two copies.
 std::vector<std::string> candidateIn(const std::filesystem::path& folder, const std::string& relativePath) {
     const std::filesystem::path joined = folder / relativePath;
-    return isReadableFile(joined) ? std::vector<std::string>{joined.string()} : std::vector<std::string>{};
+    return isOpenableFile(joined) ? std::vector<std::string>{joined.string()} : std::vector<std::string>{};
 }
 
 std::vector<std::string> collectCandidates(const AssetRoots& roots, const std::filesystem::path& startFolder,
@@ -175,7 +167,7 @@ std::vector<std::string> findTextureFiles(const std::filesystem::path& startFold
 }
 
 std::string findWorkingDirectoryOrAssetFile(const std::string& workingDirectoryPath, const std::string& assetPath) {
-    if (isReadableFile(workingDirectoryPath)) {
+    if (isOpenableFile(workingDirectoryPath)) {
         return workingDirectoryPath;
     }
     std::string found = findAssetPath(assetPath);

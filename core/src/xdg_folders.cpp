@@ -1,11 +1,12 @@
 #include "core/xdg_folders.h"
 
+#include "core/file_reading.h"
+
 #include <sys/stat.h>
 
 #include <cerrno>
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <system_error>
 #include <vector>
@@ -30,11 +31,9 @@ fs::path baseFolder(const EnvironmentReader& environment, const std::string& nam
     return home ? *home / defaultBelowHome : fs::path();
 }
 
+// Empty when the file cannot be read; a pipe or device in its place is not waited for.
 std::string readTextFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    return readFileContents(path, kTextFileRules).bytes;
 }
 }  // namespace
 

@@ -2,45 +2,42 @@
 #include "dds_reader.h"
 #include "framework_error.h"
 
+#include "core/file_reading.h"
+
 #include <kestrel.h>
 
-#include <filesystem>
-#include <fstream>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace {
 struct DdsImageLevel {
-    std::vector<std::byte> fileBytes;  // what image views; moving the record keeps these bytes in place
+    // What image views. A parsed file is longer than a string keeps in place, so moving the record keeps these
+    // bytes where they are.
+    std::string fileBytes;
     DdsImage image;
     KstDdsImageInfo info;
 };
 
-// The whole file, or nothing when it is not a regular file that can be read to its end.
-std::optional<std::vector<std::byte>> readWholeFile(const char* path) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (error) {
-        return std::nullopt;
+// The whole file; one that cannot be opened raises message + end, one that is no regular file, too large or
+// too much for the memory also names the reason.
+std::string readDdsFile(const char* path, const std::string& message, const char* end) {
+    FileContents contents = readFileContents(path, kAssetFileRules);
+    if (contents.notOpened) {
+        KST_ERROR(message + end);
     }
-    std::ifstream file(path, std::ios::binary);
-    std::vector<std::byte> bytes(size);
-    if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
-        return std::nullopt;
+    if (!contents.ok()) {
+        KST_ERROR(message + ": " + contents.failure + end);
     }
-    return bytes;
+    return std::move(contents.bytes);
 }
 
 // The parsed file with the information of one level; raises the framework error for every failure.
-DdsImageLevel kstLoadDdsImageLevel(const char* path, uint32_t level) {
+DdsImageLevel kstParseDdsImageLevel(const char* path, std::string bytes, uint32_t level) {
     DdsImageLevel loaded;
-    auto bytes = readWholeFile(path);
-    std::optional<DdsImage> image;
-    if (bytes) {
-        loaded.fileBytes = std::move(*bytes);
-        image = parseDdsImage(loaded.fileBytes);
-    }
+    loaded.fileBytes = std::move(bytes);
+    const std::optional<DdsImage> image = parseDdsImage(std::as_bytes(std::span(loaded.fileBytes)));
     if (!image) {
         KST_ERROR("Unable to load DDS image file from path[" + std::string(path) + "]");
     }
@@ -65,15 +62,14 @@ KstDdsImageInfo kstGetDdsImageInfo(const char* path) {
 }
 
 KstDdsImageInfo kstGetDdsImageLevelInfo(const char* path, uint32_t level) {
-    return kstLoadDdsImageLevel(path, level).info;
+    std::string bytes = readDdsFile(path, "Unable to load DDS image file from path[" + std::string(path) + "]", "");
+    return kstParseDdsImageLevel(path, std::move(bytes), level).info;
 }
 
 VkBuffer kstLoadDdsImageIntoHostCoherentBuffer(const char* path, uint32_t face, uint32_t level) {
-    if (!std::ifstream(path, std::ios::binary)) {
-        KST_ERROR("Unable to load file[" + std::string(path) + "].");
-    }
+    std::string bytes = readDdsFile(path, "Unable to load file[" + std::string(path) + "]", ".");
     KST_LOG("Loading DDS image file from path[" + std::string(path) + "]...");
-    const DdsImageLevel loaded = kstLoadDdsImageLevel(path, level);
+    const DdsImageLevel loaded = kstParseDdsImageLevel(path, std::move(bytes), level);
     // Asking for a face the file does not have would otherwise copy bytes from beyond the file's data.
     if (face >= loaded.image.faceCount) {
         KST_ERROR("The specified face[" + std::to_string(face) + "] is not available in the DDS image file at path[" +

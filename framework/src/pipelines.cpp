@@ -6,6 +6,7 @@
 #include "pipelines_internal.h"
 #include "shader_compiler.h"
 
+#include "core/file_reading.h"
 #include "core/window_callback_errors.h"
 
 #define GLFW_INCLUDE_NONE
@@ -13,10 +14,8 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <iostream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -161,14 +160,15 @@ bool stageFitsLayout(const KstShaderStage& stage, VkShaderStageFlagBits stageBit
 // ---- Building ----------------------------------------------------------------------------------
 
 KstShaderStage kstLoadShaderStageFromFile(const char* path, VkShaderStageFlagBits stageBit) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    const FileContents contents = readFileContents(path, kTextFileRules);
+    if (contents.notOpened) {
         KST_ERROR(std::string("Unable to load file[") + path + "].");
     }
+    if (!contents.ok()) {
+        KST_ERROR(std::string("Unable to load file[") + path + "]: " + contents.failure + ".");
+    }
     KST_LOG(std::string("Loading shader file from path[") + path + "]...");
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    return kstCreateShaderStageFromSource(contents.str(), path, stageBit);
+    return kstCreateShaderStageFromSource(contents.bytes, path, stageBit);
 }
 
 KstShaderStage kstCreateShaderStageFromSource(const std::string& glslSource, const std::string& name,

@@ -3,6 +3,8 @@
 #include "app/player_keys.h"
 #include "app/swapchain_recreation.h"
 #include "app/swapchain_step.h"
+#include "core/log.h"
+#include "core/process_signals.h"
 #include "core/window_callback_errors.h"
 #include "game/frame_loop.h"
 
@@ -33,6 +35,14 @@ void applyCommand(Command command, GLFWwindow* window, PlayState& play, RenderSw
 }
 
 namespace {
+// A stop signal closes the window as Escape does; the handler itself may only record it.
+bool windowClosing(GLFWwindow* window) {
+    if (receivedStopSignal() != 0) {
+        glfwSetWindowShouldClose(window, GLFW_TRUE);
+    }
+    return glfwWindowShouldClose(window);
+}
+
 // Applies what the callbacks queued during the last poll or wait, in the order the keys were released.
 void applyQueuedCommands(FrameLoopParts& parts, CommandEffects& effects) {
     for (const Command command : takeCommands(parts.input)) {
@@ -46,8 +56,9 @@ void applyQueuedCommands(FrameLoopParts& parts, CommandEffects& effects) {
 std::chrono::steady_clock::duration waitWhileMinimised(FrameLoopParts& parts, CommandEffects& effects) {
     const auto start = std::chrono::steady_clock::now();
     bool waited = false;
-    while (!glfwWindowShouldClose(parts.window) && (parts.input.iconified || parts.input.withoutArea)) {
-        glfwWaitEvents();
+    while (!windowClosing(parts.window) && (parts.input.iconified || parts.input.withoutArea)) {
+        // A signal does not end the window system's wait, so the wait looks at the stop signal ten times a second.
+        glfwWaitEventsTimeout(0.1);
         raiseWindowCallbackError();
         applyQueuedCommands(parts, effects);
         waited = true;
@@ -79,13 +90,12 @@ bool swapchainReadyForFrame(FrameLoopParts& parts) {
     parts.input.swapchainRecreationRequested = false;
     return true;
 }
-}  // namespace
 
-FrameStatistics runFrameLoop(FrameLoopParts parts, const FrameLoopOptions& options) {
+FrameStatistics runFrames(FrameLoopParts parts, const FrameLoopOptions& options) {
     using Clock = std::chrono::steady_clock;
     FrameStatistics statistics;
     GLFWwindow* window = parts.window;
-    if (glfwWindowShouldClose(window)) {
+    if (windowClosing(window)) {
         return statistics;
     }
     GameSession& game = parts.game;
@@ -143,6 +153,16 @@ FrameStatistics runFrameLoop(FrameLoopParts parts, const FrameLoopOptions& optio
         if (options.takeScreenshot || (options.maxFrames > 0 && frameCount >= options.maxFrames)) {
             break;
         }
-    } while (!glfwWindowShouldClose(window));
+    } while (!windowClosing(window));
+    return statistics;
+}
+}  // namespace
+
+FrameStatistics runFrameLoop(FrameLoopParts parts, const FrameLoopOptions& options) {
+    FrameStatistics statistics = runFrames(parts, options);
+    // Also when the loop ended for another reason after the signal came, such as a screenshot run's one frame.
+    if (const int signal = receivedStopSignal(); signal != 0) {
+        LOG_INFO(kSourceMain, std::string("Received ") + stopSignalName(signal) + ", shutting down");
+    }
     return statistics;
 }

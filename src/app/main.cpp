@@ -1,6 +1,7 @@
 #include "app/run.h"
 #include "app/run_options.h"
 #include "core/asset_path.h"
+#include "core/process_signals.h"
 
 #include <cstdlib>
 #include <exception>
@@ -10,6 +11,12 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    // Before anything opens a file, so that no file takes the place of a closed standard stream.
+    if (!prepareStandardStreams()) {
+        std::cerr << kProgramName << ": cannot open /dev/null for a closed standard stream" << std::endl;
+        return 1;
+    }
+    installStopSignalHandlers();
     const CommandLineResult commandLine = parseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
     switch (commandLine.action) {
         case CommandLineAction::ShowHelp: std::cout << usageText(); return 0;
@@ -28,6 +35,10 @@ int main(int argc, char** argv) {
     } catch (const std::exception& error) {
         std::cerr << error.what() << std::endl;
         return 1;
+    }
+    // A run ended by a signal went through its whole shutdown; the status still says why it ended.
+    if (const int signal = receivedStopSignal(); signal != 0) {
+        return 128 + signal;
     }
     return 0;
 }

@@ -68,6 +68,11 @@ void runGame(const RunOptions& options) {
         const FrameTimeSummary summary =
             summarizeFrameTimes(statistics.frameMilliseconds, statistics.acquireWaitMilliseconds);
         std::cout << formatFrameSummary(summary) << std::endl;
+        // Output on a full disk or into a pipe whose reader is gone fails without a signal (SIGPIPE is ignored);
+        // statistics that were asked for and never arrived must not look like a success.
+        if (!std::cout) {
+            throw std::runtime_error("The frame statistics could not be written to standard output.");
+        }
     }
     // A screenshot run that could not write its file must not look like a success.
     if (screenshotWriteFailed) {

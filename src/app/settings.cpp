@@ -1,6 +1,7 @@
 #include "app/settings.h"
 
 #include "core/asset_path.h"
+#include "core/file_reading.h"
 #include "core/log.h"
 #include "core/xdg_folders.h"
 
@@ -11,8 +12,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
-#include <memory>
+#include <new>
 #include <sstream>
 
 namespace {
@@ -26,24 +28,67 @@ std::string keyOf(const std::string& section, const std::string& name) {
     return lowerCased(section) + "=" + lowerCased(name);
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
+// The file's text handed to the parser a line at a time. The parser's line buffer has a fixed size, and it
+// would take the rest of a longer line for a line of its own, so a line that does not fit is refused whole,
+// with one warning, and the parser gets an empty line in its place.
+struct LineSource {
+    const std::string& text;
+    const std::string& path;  // as given, for the warning
+    std::size_t offset = 0;
+    int lineNumber = 0;
 };
-using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
 
 char* readLine(char* line, int size, void* stream) {
-    return std::fgets(line, size, static_cast<std::FILE*>(stream));
+    auto& source = *static_cast<LineSource*>(stream);
+    if (source.offset >= source.text.size() || size < 2) {
+        return nullptr;
+    }
+    const std::size_t newline = source.text.find('\n', source.offset);
+    const std::size_t end = newline == std::string::npos ? source.text.size() : newline;
+    const std::size_t length = end - source.offset;
+    const auto longest = static_cast<std::size_t>(size - 2);  // room for the newline and the terminator
+    ++source.lineNumber;
+    if (length > longest) {
+        LOG_WARNING(kSourceMain, "Line " + std::to_string(source.lineNumber) + " of '" + source.path +
+                                     "' is longer than " + std::to_string(longest) +
+                                     " characters and is ignored");
+        line[0] = '\0';
+    } else {
+        source.text.copy(line, length, source.offset);
+        line[length] = '\0';
+    }
+    std::strcat(line, "\n");
+    source.offset = end + 1;
+    return line;
+}
+
+// The one message of a file that is not read: the reason is given when the file was found but refused.
+void reportFailedLoad(const std::string& path, const std::string& reason) {
+    std::cout << "ERROR: Failed to load '" << path << "'" << (reason.empty() ? "" : ": " + reason)
+              << ". Using default values instead." << std::endl;
 }
 }  // namespace
 
 SettingsFile::SettingsFile(const std::string& path) {
     const std::string resolved = findAssetPath(path);
-    OpenFile file(resolved.empty() ? nullptr : std::fopen(resolved.c_str(), "r"));
-    if (file) {
-        error_ = ini_parse_stream(readLine, file.get(), storeValue, this);
+    if (resolved.empty()) {
+        reportFailedLoad(path, "");
+        return;
     }
-    if (error_ < 0) {
-        std::cout << "ERROR: Failed to load '" << path << "'. Using default values instead." << std::endl;
+    const FileContents contents = readFileContents(resolved, kSettingsFileRules);
+    std::string failure = contents.failure;
+    if (contents.ok()) {
+        LineSource source{contents.bytes, path};
+        error_ = ini_parse_stream(readLine, &source, storeValue, this);
+        if (outOfMemory_) {
+            failure = "there is not enough memory to read it";
+            error_ = -1;
+            values_.clear();
+            sections_.clear();
+        }
+    }
+    if (!failure.empty()) {
+        reportFailedLoad(path, contents.notOpened ? "" : failure);
     }
 }
 
@@ -52,13 +97,19 @@ int SettingsFile::storeValue(void* user, const char* section, const char* name, 
     if (name == nullptr) {
         return 1;
     }
-    const auto [entry, isNew] = settings->values_.try_emplace(keyOf(section, name));
-    // Joined even after an empty value, so that no occurrence of the key is lost.
-    if (!isNew) {
-        entry->second += "\n";
+    // Called from the C parser, which an exception must not cross.
+    try {
+        const auto [entry, isNew] = settings->values_.try_emplace(keyOf(section, name));
+        // Joined even after an empty value, so that no occurrence of the key is lost.
+        if (!isNew) {
+            entry->second += "\n";
+        }
+        entry->second += value != nullptr ? value : "";
+        settings->sections_.insert(section);
+    } catch (const std::bad_alloc&) {
+        settings->outOfMemory_ = true;
+        return 0;
     }
-    entry->second += value != nullptr ? value : "";
-    settings->sections_.insert(section);
     return 1;
 }
 
@@ -139,8 +190,11 @@ std::string settingsPathToRead(const std::string& shippedPath, const std::filesy
         return shippedPath;
     }
     const std::filesystem::path playerCopy = playerFolder / std::filesystem::path(shippedPath).filename();
+    // Anything but a folder is the player's file, so that a pipe or device in its place is refused with a
+    // message rather than passed over in silence.
     std::error_code error;
-    if (!std::filesystem::is_regular_file(playerCopy, error)) {
+    const std::filesystem::file_status status = std::filesystem::status(playerCopy, error);
+    if (!std::filesystem::exists(status) || std::filesystem::is_directory(status)) {
         return shippedPath;
     }
     LOG_INFO(kSourceMain, "Reading " + playerCopy.string() + " in place of " + shippedPath);

@@ -2,9 +2,12 @@
 
 #include "enemy/lua_budget.h"
 
+#include "core/file_reading.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <string_view>
 
 namespace {
 // Refuses any growth past the limit; Lua then collects its garbage, tries once more and raises
@@ -205,8 +208,20 @@ void setLuaHostFunction(lua_State* state, const char* name, LuaHostFunction func
 }
 
 void runLuaFile(lua_State* state, const std::string& path) {
+    // Read by the game's one file reader, which refuses pipes, devices and oversized files without blocking.
+    const FileContents contents = readFileContents(path, kTextFileRules);
+    if (!contents.ok()) {
+        throw LuaError("cannot open " + path + ": " + contents.failure);
+    }
+    // As Lua's own file loader does: a first line starting with '#' (a "#!" line) is skipped, its line end kept.
+    std::string_view text = contents.bytes;
+    if (text.starts_with('#')) {
+        const std::size_t lineEnd = text.find('\n');
+        text = lineEnd == std::string_view::npos ? std::string_view() : text.substr(lineEnd);
+    }
+    const std::string chunkName = "@" + path;
     const int top = lua_gettop(state);
-    if (luaL_loadfilex(state, path.c_str(), "t") != LUA_OK) {
+    if (luaL_loadbufferx(state, text.data(), text.size(), chunkName.c_str(), "t") != LUA_OK) {
         std::string message = errorMessageOnTop(state);
         lua_settop(state, top);
         throw LuaError(message);

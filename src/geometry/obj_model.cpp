@@ -1,7 +1,11 @@
 #include "geometry/obj_model.h"
 
+#include "core/file_reading.h"
+
 #include <tiny_obj_loader.h>
 
+#include <new>
+#include <sstream>
 #include <stdexcept>
 #include <string_view>
 
@@ -22,9 +26,8 @@ void checkIndex(int index, std::size_t available, bool optional, std::string_vie
                                  std::to_string(index + 1) + ", but the file has " + std::to_string(available));
     }
 }
-}  // namespace
 
-GeometryData loadObjGeometry(std::string path, bool zeroColors) {
+GeometryData flattenedObjGeometry(const std::string& path, const std::string& text, bool zeroColors) {
     GeometryData geometry;
 
     tinyobj::attrib_t attributes;
@@ -32,7 +35,9 @@ GeometryData loadObjGeometry(std::string path, bool zeroColors) {
     std::vector<tinyobj::material_t> materials;
     std::string warning;
     std::string error;
-    if (!tinyobj::LoadObj(&attributes, &shapes, &materials, &warning, &error, path.c_str(), nullptr, true, true)) {
+    std::istringstream stream(text);
+    // No material reader: the game uses no materials, and a material library could name any file at all.
+    if (!tinyobj::LoadObj(&attributes, &shapes, &materials, &warning, &error, &stream, nullptr, true, true)) {
         throw std::runtime_error(warning + error);
     }
 
@@ -78,4 +83,20 @@ GeometryData loadObjGeometry(std::string path, bool zeroColors) {
         }
     }
     return geometry;
+}
+}  // namespace
+
+GeometryData loadObjGeometry(std::string path, bool zeroColors) {
+    const FileContents contents = readFileContents(path, kAssetFileRules);
+    if (contents.notOpened) {
+        throw std::runtime_error("Cannot open file [" + path + "]\n");
+    }
+    if (!contents.ok()) {
+        throw std::runtime_error("Cannot load the OBJ file [" + path + "]: " + contents.failure);
+    }
+    try {
+        return flattenedObjGeometry(path, contents.bytes, zeroColors);
+    } catch (const std::bad_alloc&) {
+        throw std::runtime_error("Cannot load the OBJ file [" + path + "]: there is not enough memory for its model");
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "support/log_lines.h"
 #include "support/output_capture.h"
+#include "support/special_paths.h"
 #include "support/temporary_folder.h"
 
 #include <gmock/gmock.h>
@@ -123,6 +124,73 @@ TEST_F(SettingsFolder, MalformedLineWritesNothing) {
     OutputCapture capture;
     const SettingsFile file(writeIni("bad.ini", "[window]\nbad\n"));
     EXPECT_EQ(capture.finish(), "");
+}
+
+// A line longer than the parser's buffer is refused whole with one warning: its tail never becomes a key of its
+// own, and the lines around it still count. A line of the longest length that fits is taken whole.
+TEST_F(SettingsFolder, AnOverlongLineIsIgnoredWithOneWarningAndNeverSpillsIntoANewKey) {
+    const std::string spilling = "title = " + std::string(192, 'x') + "width = 321";
+    const std::string longTitle = "title = " + std::string(300, 't');
+    const std::string longestLine = "title = " + std::string(190, 'k');  // 198 characters
+    const struct {
+        const char* what;
+        std::string contents;
+        int overlongLine;  // 0: none
+        long width;
+        std::string title;
+    } cases[] = {
+        {"a tail that looks like a key", "[window]\n" + spilling + "\nheight = 480\n", 2, 800, "Fennick"},
+        {"a 300-character title", "[window]\n" + longTitle + "\nwidth = 640\n", 2, 640, "Fennick"},
+        {"an overlong last line without a newline", "[window]\nwidth = 640\n" + longTitle, 3, 640, "Fennick"},
+        {"the longest line that fits", "[window]\n" + longestLine + "\n", 0, 800, std::string(190, 'k')},
+    };
+    for (const auto& c : cases) {
+        const std::string path = writeIni("long.ini", c.contents);
+        OutputCapture capture;
+        const SettingsFile file(path);
+        const std::string output = capture.finish();
+        const std::string expected =
+            c.overlongLine == 0 ? ""
+                                : literalLogLine("WARNING", "Line " + std::to_string(c.overlongLine) + " of '" + path +
+                                                                "' is longer than 198 characters and is ignored",
+                                                 "Main") +
+                                      "\n";
+        EXPECT_THAT(output, testing::MatchesRegex(expected)) << c.what;
+        EXPECT_EQ(file.GetInteger("window", "width", 800), c.width) << c.what;
+        EXPECT_EQ(file.Get("window", "title", "Fennick"), c.title) << c.what;
+    }
+    EXPECT_EQ(SettingsFile(writeIni("after.ini", "[window]\n" + spilling + "\nheight = 480\n"))
+                  .GetInteger("window", "height", 800),
+              480);
+}
+
+// Whatever the path names, the reader answers at once: /dev/null and a FIFO without a writer are empty files,
+// a pipe gives its writer's text, a folder is missing and every other kind is refused with its reason.
+TEST_F(SettingsFolder, SpecialFilesAreReadAsEmptyOrRefusedWithTheirReason) {
+    const SpecialPaths special("[window]\nwidth = 321\n");
+    for (const SpecialPath& path : special.all()) {
+        OutputCapture capture;
+        const SettingsFile file(path.path.string());
+        const std::string output = capture.finish();
+        const std::string given = path.path.string();
+        if (path.readAsSettings) {
+            EXPECT_EQ(output, "") << path.what;
+            EXPECT_EQ(file.ParseError(), 0) << path.what;
+            EXPECT_EQ(file.GetInteger("window", "width", 800), path.path == special.pipePath() ? 321 : 800)
+                << path.what;
+        } else if (path.what == "a directory") {
+            EXPECT_EQ(output, "ERROR: Failed to load '" + given + "'. Using default values instead.\n");
+        } else {
+            EXPECT_EQ(output, "ERROR: Failed to load '" + given + "': " + path.refusal +
+                                  ". Using default values instead.\n")
+                << path.what;
+        }
+    }
+    const StalledPipe stalled;
+    OutputCapture capture;
+    const SettingsFile file(stalled.path().string());
+    EXPECT_EQ(capture.finish(), "ERROR: Failed to load '" + stalled.path().string() +
+                                    "': its writer did not finish within 500 ms. Using default values instead.\n");
 }
 
 // The shipped files must hold exactly the built-in defaults, so that removing them changes nothing.

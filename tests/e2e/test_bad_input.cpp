@@ -4,6 +4,9 @@
 #include "e2e/game_session.h"
 #include "framework/dds_test_files.h"
 #include "support/log_lines.h"
+#include "support/text_files.h"
+
+#include <sys/stat.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,6 +17,7 @@
 #include <memory>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 
 namespace {
 namespace fs = std::filesystem;
@@ -53,6 +57,32 @@ std::function<void(const ProjectCopy&)> truncateFile(const std::string& relative
 
 const std::vector<std::string> kShortRun = {"--frames=3"};
 
+// A FIFO in place of the file, with no writer: a reader that opened it blocking would wait for ever.
+std::function<void(const ProjectCopy&)> replaceByFifo(const std::string& relativePath) {
+    return [relativePath](const ProjectCopy& tree) {
+        const fs::path path = tree.root() / relativePath;
+        fs::remove_all(path);
+        if (mkfifo(path.c_str(), 0600) != 0) {
+            throw std::runtime_error("mkfifo failed for " + path.string());
+        }
+    };
+}
+
+// A link to target in place of the file: /dev/zero never ends, a reader that reads to the end spins for ever.
+std::function<void(const ProjectCopy&)> replaceByLink(const std::string& relativePath, const fs::path& target) {
+    return [relativePath, target](const ProjectCopy& tree) {
+        const fs::path path = tree.root() / relativePath;
+        fs::remove_all(path);
+        fs::create_symlink(target, path);
+    };
+}
+
+std::function<void(const ProjectCopy&)> prependToFile(const std::string& relativePath, const std::string& text) {
+    return [relativePath, text](const ProjectCopy& tree) {
+        tree.writeFile(relativePath, text + readFile(tree.root() / relativePath));
+    };
+}
+
 std::function<void(const ProjectCopy&)> writeBytes(const std::string& relativePath, std::vector<std::byte> bytes) {
     return [relativePath, bytes](const ProjectCopy& tree) {
         writeDdsTestFile(tree.root() / relativePath, bytes);
@@ -80,6 +110,16 @@ const char* cameraWarning(const std::string& keyAndValue, const std::string& ran
                        "Main") +
         "$"));
     return patterns.back()->c_str();
+}
+
+// The one WARNING line of the window settings' second line, too long for the settings parser.
+const char* overlongLineWarning() {
+    static const std::string pattern =
+        "^" +
+        logLinePattern("WARNING", "Line 2 of 'assets/settings/window\\.ini' is longer than 198 characters and is ignored",
+                       "Main") +
+        "$";
+    return pattern.c_str();
 }
 
 const char* const kTacklerScript = "scripts/enemy_control.lua";
@@ -136,6 +176,31 @@ const BadInputCase kCases[] = {
      R"(^Lua Error loading \.\./\.\./scripts/enemy_control\.lua: )", kTacklerCount},
     {"GarbageTacklerScript", replaceFile("scripts/enemy_control.lua", garbage()), kShortRun, 0, Stream::Error,
      R"(^Lua Error loading \.\./\.\./scripts/enemy_control\.lua: )", kTacklerCount},
+    {"WindowSettingsThatAreAFifo", replaceByFifo("assets/settings/window.ini"), kShortRun, 0, Stream::Output,
+     R"(^Frames: 3, )", 1},
+    {"WindowSettingsLinkedToDevZero", replaceByLink("assets/settings/window.ini", "/dev/zero"), kShortRun, 0,
+     Stream::Output,
+     R"(^ERROR: Failed to load 'assets/settings/window\.ini': it is a character device, not a regular file\. Using )"
+     R"(default values instead\.$)",
+     1},
+    {"WindowSettingsOnTheNullDevice", [](const ProjectCopy&) {}, {"--frames=3", "--window-settings=/dev/null"}, 0,
+     Stream::Output, R"(^Frames: 3, )", 1},
+    {"WindowSettingsWithATitleLongerThanALine",
+     replaceFile("assets/settings/window.ini", "[window]\ntitle = " + std::string(300, 't') + "width = 321\n"),
+     kShortRun, 0, Stream::Output,
+     overlongLineWarning(), 1},
+    {"TextureThatIsAFifo", replaceByFifo("assets/textures/wood_texture.dds"), kShortRun, 1, Stream::Error,
+     R"(^Unable to load [^\[]*\[[^\]]*wood_texture\.dds\]: it is a pipe or FIFO, not a regular file\.?$)", 1},
+    {"ModelLinkedToDevZero", replaceByLink("assets/models/facemask.obj", "/dev/zero"), kShortRun, 1, Stream::Error,
+     R"(^Cannot load the OBJ file \[[^\]]*facemask\.obj\]: it is a character device, not a regular file$)", 1},
+    {"ModelWhoseMaterialLibraryIsDevZero", prependToFile("assets/models/facemask.obj", "mtllib /dev/zero\n"),
+     kShortRun, 0, Stream::Output, R"(^Frames: 3, )", 1},
+    {"ShaderLinkedToDevZero", replaceByLink("assets/shaders/texture.frag", "/dev/zero"), kShortRun, 1, Stream::Error,
+     R"(^Unable to load file\[[^\]]*texture\.frag\]: it is a character device, not a regular file\.$)", 1},
+    {"TacklerScriptThatIsAFifo", replaceByFifo(kTacklerScript), kShortRun, 0, Stream::Error,
+     R"(^Lua Error loading \.\./\.\./scripts/enemy_control\.lua: lua: error: cannot open )"
+     R"(\.\./\.\./scripts/enemy_control\.lua: it is a pipe or FIFO, not a regular file$)",
+     kTacklerCount},
     {"NegativeWindowWidth", replaceFile("assets/settings/window.ini", "[window]\nwidth = -640\nheight = 480\n"),
      kShortRun, 1, Stream::Error, R"(^No GLFW window created\.$)", 1},
     {"NegativeWindowHeight", replaceFile("assets/settings/window.ini", "[window]\nwidth = 640\nheight = -1\n"),

@@ -3,6 +3,9 @@
 #include "enemy/lua_call_error.h"
 #include "enemy/script_folder.h"
 
+#include "support/special_paths.h"
+#include "support/temporary_folder.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -124,6 +127,34 @@ TEST_F(LuaBinding, MissingFileRaisesTheOpenError) {
         EXPECT_THAT(error.what(), StartsWith("lua: error: cannot open no/such/file.lua"));
     }
     EXPECT_EQ(lua_gettop(lua.get()), 0);
+}
+
+// A script path that names a pipe, a device or a folder is refused at once with its reason; nothing of it runs.
+TEST_F(LuaBinding, ASpecialFileIsRefusedWithItsReason) {
+    const SpecialPaths special("ran = true\n");
+    for (const SpecialPath& path : special.all()) {
+        try {
+            runLuaFile(lua.get(), path.path.string());
+            ADD_FAILURE() << path.what << ": no error raised";
+        } catch (const LuaError& error) {
+            EXPECT_EQ(std::string(error.what()), "lua: error: cannot open " + path.path.string() + ": " + path.refusal)
+                << path.what;
+        }
+    }
+    lua_getglobal(lua.get(), "ran");
+    EXPECT_TRUE(lua_isnil(lua.get(), -1));
+}
+
+// As with Lua's own loader, a "#!" first line is skipped and the line numbers stay those of the file.
+TEST_F(LuaBinding, AFirstLineStartingWithAHashIsSkipped) {
+    const TemporaryFolder folder;
+    const std::string path = folder.write("script.lua", "#!/usr/bin/lua\nerror('second')\n").string();
+    try {
+        runLuaFile(lua.get(), path);
+        FAIL() << "no error raised";
+    } catch (const LuaError& error) {
+        EXPECT_EQ(std::string(error.what()), "lua: error: " + path + ":2: second");
+    }
 }
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "framework/dds_test_files.h"
 #include "support/log_lines.h"
 #include "support/output_capture.h"
+#include "support/special_paths.h"
 #include "support/temporary_folder.h"
 #include "support/text_files.h"
 #include "vulkan_test_fixture.h"
@@ -151,9 +152,26 @@ TEST_F(WrittenDdsFiles, EveryTruncationRaisesTheLoadError) {
 }
 
 TEST_F(WrittenDdsFiles, AFolderOrAnEmptyFileRaisesTheLoadError) {
-    for (const std::string& path : {folder_.path().string(), write("empty.dds", {})}) {
-        EXPECT_EQ(captureCall([&] { kstGetDdsImageInfo(path.c_str()); }).error,
-                  "Unable to load DDS image file from path[" + path + "]");
+    const std::string folder = folder_.path().string();
+    EXPECT_EQ(captureCall([&] { kstGetDdsImageInfo(folder.c_str()); }).error,
+              "Unable to load DDS image file from path[" + folder + "]: it is a directory, not a regular file");
+    const std::string empty = write("empty.dds", {});
+    EXPECT_EQ(captureCall([&] { kstGetDdsImageInfo(empty.c_str()); }).error,
+              "Unable to load DDS image file from path[" + empty + "]");
+}
+
+// Neither call waits for a pipe or reads a device without end: each kind is refused at once with its reason.
+TEST(KstLoadDdsImageIntoHostCoherentBuffer, ASpecialFileIsRefusedWithItsReasonBeforeAnyProgressLine) {
+    const SpecialPaths special;
+    for (const SpecialPath& path : special.all()) {
+        const std::string given = path.path.string();
+        const CapturedCall failure =
+            captureCall([&] { kstLoadDdsImageIntoHostCoherentBuffer(given.c_str(), 0); });
+        EXPECT_EQ(failure.error, "Unable to load file[" + given + "]: " + path.refusal + ".") << path.what;
+        EXPECT_THAT(failure.output, Not(HasSubstr("Loading DDS image file"))) << path.what;
+        EXPECT_EQ(captureCall([&] { kstGetDdsImageInfo(given.c_str()); }).error,
+                  "Unable to load DDS image file from path[" + given + "]: " + path.refusal)
+            << path.what;
     }
 }
 // Staging buffers on lavapipe, with the validation layer watching. Offscreen targets, because a framework

@@ -2,6 +2,7 @@
 #include "shader_compiler.h"
 #include "support/log_lines.h"
 #include "support/output_capture.h"
+#include "support/special_paths.h"
 #include "support/temporary_folder.h"
 #include "support/text_files.h"
 #include "vulkan_test_fixture.h"
@@ -376,6 +377,17 @@ TEST_F(Pipelines, MissingShaderFileIsAFrameworkErrorAtCreation) {
     EXPECT_EQ(call.error, "Unable to load file[" + fragmentPath + "].") << "the pipeline was created";
     EXPECT_THAT(linesMatching(call.output, literalLogLine("ERROR", "Unable to load file[" + fragmentPath + "].", "Kestrel")),
                 SizeIs(1));
+}
+
+// A shader path that names a pipe, a device or a folder is refused at once with its reason, never waited for.
+TEST_F(Pipelines, ASpecialShaderFileIsAFrameworkErrorWithItsReason) {
+    startFramework(TargetKind::Offscreen);
+    const SpecialPaths special;
+    for (const SpecialPath& path : special.all()) {
+        fragmentPath = path.path.string();
+        const CapturedCall call = captureCall([this] { kstCreateGraphicsPipeline(triangleConfig()); });
+        EXPECT_EQ(call.error, "Unable to load file[" + fragmentPath + "]: " + path.refusal + ".") << path.what;
+    }
 }
 
 // Unlike a compile error, a shader file that vanished stops the reload with the framework error.

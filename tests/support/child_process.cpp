@@ -125,7 +125,9 @@ ChildProcess::ChildProcess(const ChildOptions& options) {
         if (!workingDirectory.empty() && chdir(workingDirectory.c_str()) != 0) {
             reportStartFailure(statusPipe[1], 126);
         }
-        if (options.outputToPipe) {
+        if (options.closeOutput) {
+            close(STDOUT_FILENO);
+        } else if (options.outputToPipe) {
             if (dup2(outputPipe[1], STDOUT_FILENO) < 0) {
                 reportStartFailure(statusPipe[1], 126);
             }

@@ -25,6 +25,7 @@ struct ChildOptions {
     std::filesystem::path outputFile;          // standard output goes into this file (truncated); empty: inherited
     std::filesystem::path errorFile;           // the same for standard error
     bool outputToPipe = false;                 // standard output into a pipe that the caller reads instead
+    bool closeOutput = false;                  // the program starts with standard output closed
 };
 
 class ChildProcess {

@@ -1,6 +1,7 @@
 #include "mxt.h"
 
 #include "core/log.h"
+#include "core/process_signals.h"
 
 // Compiled here with internal linkage, so it cannot meet the asset generator's copy in any program.
 #define STB_IMAGE_WRITE_STATIC
@@ -126,6 +127,8 @@ bool writeWholeFile(const std::string& path, std::initializer_list<std::pair<con
     }
     std::string temporaryPath = path + ".XXXXXX";
     const int descriptor = mkstemp(temporaryPath.data());
+    // A second stop signal ends the process at once; it removes this file first.
+    registerTemporaryFile(descriptor >= 0 ? temporaryPath.c_str() : nullptr);
     if (descriptor < 0) {
         LOG_ERROR(kSourceUtils, "Could not open the screenshot file '" + path + "' for writing: " +
                                     std::strerror(errno));
@@ -153,6 +156,9 @@ bool writeWholeFile(const std::string& path, std::initializer_list<std::pair<con
     }
     if (!written) {
         std::remove(temporaryPath.c_str());
+    }
+    registerTemporaryFile(nullptr);
+    if (!written) {
         LOG_ERROR(kSourceUtils, "Could not write the whole screenshot file '" + path + "': " +
                                     std::strerror(writeError));
         return false;

@@ -52,7 +52,8 @@ struct CommandEffects {
 void applyCommand(Command command, GLFWwindow* window, PlayState& play, RenderSwitches& switches,
                   CommandEffects& effects);
 
-// Runs frames until the window should close, maxFrames have run, or one screenshot frame has run. An error
+// Runs frames until the window should close (Escape, the close button, or a stop signal after the frame in
+// progress), maxFrames have run, or one screenshot frame has run. An error
 // raised in a key callback leaves after the event polling; a resized window gets a new swapchain before the
 // next frame; an iconified window, or one without area, waits for events and is not drawn, and that time
 // is not played. A frame that starts paused moves nothing and its time counts neither for the game nor for

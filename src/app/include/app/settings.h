@@ -17,6 +17,10 @@ class SettingsFile {
 public:
     // Reads path (project-relative or absolute); a file found nowhere or not openable writes
     // "ERROR: Failed to load '<path>'. Using default values instead." and leaves every value at its default.
+    // A file that is refused (a folder, a device other than /dev/null, too large, a pipe whose writer does not
+    // finish: readFileContents) writes "ERROR: Failed to load '<path>': <reason>. Using default values instead."
+    // /dev/null reads as empty, a pipe as what its writer wrote. A line longer than the parser's buffer is
+    // ignored with one WARNING naming the file and the line.
     explicit SettingsFile(const std::string& path);
 
     // -1 when the file was not found or not openable, 0 after a clean parse, else the first bad line.
@@ -36,6 +40,7 @@ private:
     static int storeValue(void* user, const char* section, const char* name, const char* value);
 
     int error_ = -1;
+    bool outOfMemory_ = false;  // a value could not be stored; the file then counts as not read
     std::map<std::string, std::string> values_;  // "<section>=<name>", lower-cased
     std::set<std::string> sections_;
 };

@@ -65,7 +65,8 @@ using LuaHostFunction = int (*)(lua_State* state, void* context);
 void setLuaHostFunction(lua_State* state, const char* name, LuaHostFunction function, void* context);
 
 // Loads the file as text and runs its top-level code, discarding its results; raises LuaError when
-// the file cannot be read, is precompiled or its code fails. The stack is left as it was.
+// the file cannot be read ("cannot open <path>: <reason>", also for a file that is no regular file or larger
+// than 4 MiB), is precompiled or its code fails. The stack is left as it was.
 void runLuaFile(lua_State* state, const std::string& path);
 
 // Calls the global `name` with the numbers, discarding results; false when the global is nil.

@@ -7,6 +7,8 @@
 
 // Loads the file at path (relative to the working directory) with triangulation on; colours are
 // (0, 0, 0) when zeroColors is set, otherwise the file's vertex colours or (1, 1, 1).
-// Throws std::runtime_error when the file cannot be read or parsed (the library's warning and error text)
-// and when a face refers to a position, normal or texture coordinate that the file does not define.
+// Throws std::runtime_error when the file cannot be opened ("Cannot open file [<path>]"), is no regular file or
+// too large, or its model does not fit into memory ("Cannot load the OBJ file [<path>]: <reason>"), when the
+// library cannot parse it (its warning and error text), and when a face refers to a position, normal or
+// texture coordinate that the file does not define. Material libraries are never opened.
 GeometryData loadObjGeometry(std::string path, bool zeroColors);
