@@ -1,5 +1,6 @@
 #include "app/best_file.h"
 
+#include "core/file_reading.h"
 #include "core/log.h"
 
 #include <fcntl.h>
@@ -11,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <system_error>
 
@@ -135,15 +135,13 @@ BestRecord readBestFile(BestFile& file) {
     if (file.path.empty() || !fs::exists(file.path, error)) {
         return {};
     }
-    std::ifstream stream(file.path, std::ios::binary);
-    std::ostringstream text;
-    text << stream.rdbuf();
-    if (!stream || stream.bad()) {
-        warn(file.path, "cannot be read (" + systemReason() + "); playing without a best");
+    const FileContents contents = readFileContents(file.path, kTextFileRules);
+    if (!contents.ok()) {
+        warn(file.path, "cannot be read (" + contents.failure + "); playing without a best");
         file.damaged = true;
         return {};
     }
-    const std::optional<BestRecord> best = parseBestFileText(text.str());
+    const std::optional<BestRecord> best = parseBestFileText(contents.bytes);
     if (!best) {
         warn(file.path, "is not a best file; playing without a best, and it is kept as " + std::string(kBestFileName) +
                             ".bad when a new best is set");
