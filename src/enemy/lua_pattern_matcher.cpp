@@ -144,8 +144,7 @@ const char* matchShortest(PatternMatch& match, const char* subject, const char* 
     }
 }
 
-const char* matchOpeningCapture(PatternMatch& match, const char* subject, const char* pattern,
-                                std::ptrdiff_t length) {
+const char* matchOpeningCapture(PatternMatch& match, const char* subject, const char* pattern, std::ptrdiff_t length) {
     if (match.captureCount >= kLuaPatternMaxCaptures) {
         luaL_error(match.state, "too many captures");
     }
@@ -310,8 +309,8 @@ const char* matchFrom(PatternMatch& match, const char* subject, const char* patt
 }
 }  // namespace
 
-PatternMatch startPatternMatch(lua_State* state, const char* subject, std::size_t subjectLength,
-                               const char* pattern, std::size_t patternLength) {
+PatternMatch startPatternMatch(lua_State* state, const char* subject, std::size_t subjectLength, const char* pattern,
+                               std::size_t patternLength) {
     PatternMatch match;
     match.state = state;
     match.subjectBegin = subject;
@@ -375,8 +374,8 @@ bool patternHasSpecials(const char* pattern, std::size_t length) {
     return false;
 }
 
-const char* findPlainText(PatternMatch& match, const char* haystack, std::size_t haystackLength,
-                          const char* needle, std::size_t needleLength) {
+const char* findPlainText(PatternMatch& match, const char* haystack, std::size_t haystackLength, const char* needle,
+                          std::size_t needleLength) {
     if (needleLength == 0) {
         return haystack;
     }
@@ -386,8 +385,8 @@ const char* findPlainText(PatternMatch& match, const char* haystack, std::size_t
     const char* last = haystack + (haystackLength - needleLength);
     const char* candidate = haystack;
     while (candidate <= last) {
-        const auto* first = static_cast<const char*>(
-            std::memchr(candidate, needle[0], static_cast<std::size_t>(last - candidate) + 1));
+        const auto* first =
+            static_cast<const char*>(std::memchr(candidate, needle[0], static_cast<std::size_t>(last - candidate) + 1));
         if (first == nullptr) {
             spendPatternSteps(match, last - candidate + 1);
             return nullptr;

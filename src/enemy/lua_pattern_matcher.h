@@ -12,8 +12,8 @@
 
 #include <cstddef>
 
-// Steps one string-function call may take: eight per byte of the longest subject a script may give, room
-// for any scan that is linear in the subject, far too few for backtracking of exponential cost.
+// Steps one string-function call may take: thirty-two per byte of the longest subject a script may give,
+// room for any scan that is linear in the subject, far too few for backtracking of exponential cost.
 inline constexpr long kLuaPatternStepLimit = 8L << 20;
 
 // Captures one pattern may hold, as in Lua.
@@ -43,8 +43,8 @@ struct PatternMatch {
 };
 
 // A match over the subject and pattern with the whole step allowance.
-PatternMatch startPatternMatch(lua_State* state, const char* subject, std::size_t subjectLength,
-                               const char* pattern, std::size_t patternLength);
+PatternMatch startPatternMatch(lua_State* state, const char* subject, std::size_t subjectLength, const char* pattern,
+                               std::size_t patternLength);
 
 // Counts steps of work; raises once the call has taken more than its allowance or its time budget.
 void spendPatternSteps(PatternMatch& match, long steps);
@@ -64,5 +64,5 @@ int pushPatternCaptures(PatternMatch& match, const char* start, const char* end)
 bool patternHasSpecials(const char* pattern, std::size_t length);
 
 // Where the first occurrence of the needle in the haystack starts, or null; counts a step per byte compared.
-const char* findPlainText(PatternMatch& match, const char* haystack, std::size_t haystackLength,
-                          const char* needle, std::size_t needleLength);
+const char* findPlainText(PatternMatch& match, const char* haystack, std::size_t haystackLength, const char* needle,
+                          std::size_t needleLength);

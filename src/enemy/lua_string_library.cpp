@@ -82,7 +82,8 @@ int boundedRep(lua_State* state) {
         return 1;
     }
     if (static_cast<std::size_t>(count) > kLuaStringLimitBytes) {
-        luaL_argerror(state, 2, lua_pushfstring(state, "more than %d repetitions", static_cast<int>(kLuaStringLimitBytes)));
+        luaL_argerror(state, 2,
+                      lua_pushfstring(state, "more than %d repetitions", static_cast<int>(kLuaStringLimitBytes)));
     }
     // Each factor is at most the limit here, so no product overflows.
     const auto repetitions = static_cast<std::size_t>(count);
@@ -169,9 +170,9 @@ int boundedMatch(lua_State* state) { return findOrMatch(state, false); }
 
 // Where an iteration of gmatch stands, as offsets into its subject.
 struct GmatchPosition {
-    std::size_t next = 0;      // where the next search starts; above the length once none is left
-    std::size_t lastEnd = 0;   // where the previous match ended, valid once hasLast is set
-    bool hasLast = false;      // a match may not end where the previous one did, or "" would repeat
+    std::size_t next = 0;     // where the next search starts; above the length once none is left
+    std::size_t lastEnd = 0;  // where the previous match ended, valid once hasLast is set
+    bool hasLast = false;     // a match may not end where the previous one did, or "" would repeat
 };
 
 int nextGmatch(lua_State* state) {
@@ -231,8 +232,8 @@ void addReplacementText(PatternMatch& match, luaL_Buffer& buffer, const char* st
     const char* position = replacement;
     const char* replacementEnd = replacement + replacementLength;
     while (position < replacementEnd) {
-        const auto* escape = static_cast<const char*>(
-            std::memchr(position, '%', static_cast<std::size_t>(replacementEnd - position)));
+        const auto* escape =
+            static_cast<const char*>(std::memchr(position, '%', static_cast<std::size_t>(replacementEnd - position)));
         if (escape == nullptr) {
             addWithinLimit(buffer, position, static_cast<std::size_t>(replacementEnd - position));
             return;
@@ -294,8 +295,7 @@ int boundedGsub(lua_State* state) {
     if (replacementType == LUA_TNUMBER || replacementType == LUA_TSTRING) {
         replacement = checkBoundedString(state, 3, &replacementLength);
     }
-    const lua_Integer maxReplacements =
-        luaL_optinteger(state, 4, static_cast<lua_Integer>(subjectLength) + 1);
+    const lua_Integer maxReplacements = luaL_optinteger(state, 4, static_cast<lua_Integer>(subjectLength) + 1);
     const bool anchored = patternLength > 0 && pattern[0] == '^';
     const char* items = anchored ? pattern + 1 : pattern;
 
@@ -355,7 +355,8 @@ int boundedCollectGarbage(lua_State* state) {
 
 void checkLuaStringArgument(lua_State* state, int index, std::size_t limitBytes) {
     if (lua_type(state, index) == LUA_TSTRING && lua_rawlen(state, index) > limitBytes) {
-        luaL_argerror(state, index, lua_pushfstring(state, "string longer than %d bytes", static_cast<int>(limitBytes)));
+        luaL_argerror(state, index,
+                      lua_pushfstring(state, "string longer than %d bytes", static_cast<int>(limitBytes)));
     }
 }
 
@@ -371,7 +372,7 @@ void boundStringLibrary(lua_State* state) {
     checkOriginal(state, library, "format", CheckedArguments::AllTogetherForFormat);
     checkOriginal(state, library, "pack", CheckedArguments::AllTogether);
     const luaL_Reg bounded[] = {
-        {"rep", boundedRep},     {"find", boundedFind}, {"match", boundedMatch},
+        {"rep", boundedRep},       {"find", boundedFind}, {"match", boundedMatch},
         {"gmatch", boundedGmatch}, {"gsub", boundedGsub}, {nullptr, nullptr},
     };
     luaL_setfuncs(state, bounded, 0);

@@ -133,7 +133,8 @@ TEST_F(PatternFunctions, MalformedPatternsAreErrors) {
         {R"lua(string.gsub("x", "x", "%z"))lua", "invalid use of '%' in replacement string"},
         {R"lua(string.gsub("x", "x", "%"))lua", "invalid use of '%' in replacement string"},
         {R"lua(string.gsub("x", "x", {x = {}}))lua", "invalid replacement value (a table)"},
-        {R"lua(string.gsub("x", "x", true))lua", "bad argument #3 to 'gsub' (string/function/table expected, got boolean)"},
+        {R"lua(string.gsub("x", "x", true))lua",
+         "bad argument #3 to 'gsub' (string/function/table expected, got boolean)"},
         {R"lua(string.match(("a"):rep(250), ("a?"):rep(250)))lua", "pattern too complex (more than 200 nested items)"},
     };
     for (const PatternCase& c : cases) {
@@ -144,7 +145,8 @@ TEST_F(PatternFunctions, MalformedPatternsAreErrors) {
 // Backtracking of exponential cost, and a plain search that compares a long needle at every position,
 // end at the step limit even where no time budget watches the call.
 TEST_F(PatternFunctions, StepLimitEndsWorkThatWouldTakeYears) {
-    const std::string limit = "pattern too complex (more than " + std::to_string(kLuaPatternStepLimit) + " matching steps)";
+    const std::string limit =
+        "pattern too complex (more than " + std::to_string(kLuaPatternStepLimit) + " matching steps)";
     for (const char* expression : {
              R"lua(string.find(("a"):rep(30), ("a*"):rep(20) .. "b"))lua",
              R"lua(string.find(("a"):rep(40), ("a?"):rep(40) .. ("a"):rep(40)))lua",

@@ -16,7 +16,8 @@ using testing::MatchesRegex;
 
 const std::string kLimit = std::to_string(kLuaStringLimitBytes);
 const std::string kBudgetMessage = "the script ran for more than 3 ms of processor time in one call";
-const std::string kTooComplexOrBudget = "(pattern too complex \\(more than [0-9]+ matching steps\\)|" + kBudgetMessage + ")";
+const std::string kTooComplexOrBudget =
+    "(pattern too complex \\(more than [0-9]+ matching steps\\)|" + kBudgetMessage + ")";
 
 struct HostileCase {
     std::string code;     // the body of Update_enemy when dt > 0
@@ -37,8 +38,10 @@ TEST(BoundedStringLibrary, HostileCallsFailQuicklyAndTheGameGoesOn) {
          "calling 'upper' on bad self \\(string longer than " + kLimit + " bytes\\)"},
         {"local s = ('a'):rep(1 << 18) .. 'a' s:gsub('a', 'b')",
          "calling 'gsub' on bad self \\(string longer than " + kLimit + " bytes\\)"},
-        {"string.format('%q', ('\\1'):rep(1 << 16))", "bad argument #2 to 'format' \\(string longer than 16384 bytes\\)"},
-        {"string.gsub(('x'):rep(1 << 17), 'x', '%0%0%0')", "(string result longer than " + kLimit + " bytes|" + kBudgetMessage + ")"},
+        {"string.format('%q', ('\\1'):rep(1 << 16))",
+         "bad argument #2 to 'format' \\(string longer than 16384 bytes\\)"},
+        {"string.gsub(('x'):rep(1 << 17), 'x', '%0%0%0')",
+         "(string result longer than " + kLimit + " bytes|" + kBudgetMessage + ")"},
         {"collectgarbage()", "collectgarbage\\(\"collect\"\\) is not allowed: .*"},
         {"collectgarbage('collect')", "collectgarbage\\(\"collect\"\\) is not allowed: .*"},
         {"collectgarbage('step', 1 << 20)", "collectgarbage\\(\"step\"\\) is not allowed: .*"},
@@ -62,8 +65,8 @@ TEST(BoundedStringLibrary, HostileCallsFailQuicklyAndTheGameGoesOn) {
             controller.update(0.016f, 0, 0);
             slowestMilliseconds = std::max(slowestMilliseconds, threadProcessorMilliseconds() - start);
         }
-        EXPECT_THAT(capture.finish(),
-                    MatchesRegex("(Enemy Lua Update Error: lua: error: .*enemy_control\\.lua:2: " + c.message + "\n){3}"))
+        EXPECT_THAT(capture.finish(), MatchesRegex("(Enemy Lua Update Error: lua: error: .*enemy_control\\.lua:2: " +
+                                                   c.message + "\n){3}"))
             << c.code;
         // A hang guard, far above the few milliseconds these take, for a loaded machine and sanitizers.
         EXPECT_LT(slowestMilliseconds, 50.0) << c.code;
