@@ -21,7 +21,7 @@ void applyCommand(Command command, GLFWwindow* window, PlayState& play, RenderSw
         case Command::ToggleTexcoords: switches.showTexcoords = !switches.showTexcoords; break;
         case Command::TogglePause: play.paused = !play.paused; break;
         case Command::NewPlay: effects.newPlay = true; break;
-        case Command::ReloadShaders: kstHotReloadPipelines(); break;
+        case Command::ReloadShaders: effects.reloadShaders = true; break;
     }
 }
 
@@ -104,6 +104,12 @@ FrameStatistics runFrameLoop(FrameLoopParts parts, const FrameLoopOptions& optio
         if (effects.newPlay) {
             startNewPlay(game);
         }
+        // However many F5 releases one poll brought, they make one reload; its compiles run apart, and the
+        // frames go on with the pipelines in use until the new ones are built here, between frames.
+        if (effects.reloadShaders) {
+            kstStartPipelineReload();
+        }
+        kstFinishPipelineReload();
         if (running) {
             advanceRunnerAndTacklers(game, deltaSeconds, readPlayerKeys(window));
         }

@@ -37,18 +37,20 @@ struct FrameLoopParts {
 
 // What the commands of one poll leave to the loop.
 struct CommandEffects {
-    bool newPlay = false;  // start a new play once this frame's commands are applied
+    bool newPlay = false;        // start a new play once this frame's commands are applied
+    bool reloadShaders = false;  // start one pipeline reload, however many releases asked for it
 };
 
 // Applies one command: Quit marks the window to close, the toggles change the switches or the play's pause,
-// ReloadShaders recompiles every pipeline, NewPlay is left to the loop through effects.
+// NewPlay and ReloadShaders are left to the loop through effects.
 void applyCommand(Command command, GLFWwindow* window, PlayState& play, RenderSwitches& switches,
                   CommandEffects& effects);
 
 // Runs frames until the window should close, maxFrames have run, or one screenshot frame has run. An error
 // raised in a key callback leaves after the event polling; a resized window gets a new swapchain before the
 // next frame; an iconified window, or one without area, waits for events and is not drawn, and that time
-// is not played. A frame that starts paused moves nothing and its time counts neither for the game nor for
+// is not played. A pipeline reload asked for by the keys compiles while the frames go on, and its
+// pipelines are put in use between two frames once ready. A frame that starts paused moves nothing and its time counts neither for the game nor for
 // the shaders; a new play asked for by the keys starts right after the events are polled. The game's event
 // list holds each frame's events from its physics step until the next frame begins.
 FrameStatistics runFrameLoop(FrameLoopParts parts, const FrameLoopOptions& options);
