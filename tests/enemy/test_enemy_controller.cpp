@@ -290,13 +290,7 @@ TEST(EnemyController, RunawayInitEndsConstructionWithItsLimit) {
 // next update that behaves.
 TEST(EnemyController, RunawayUpdateIsReportedAndTheNextUpdateRunsAgain) {
     for (const auto& c : runawayCases(3)) {
-        ScriptFolder folder("hoard = {}\n"
-                            "function Update_enemy(dt)\n"
-                            "  if dt > 0 then " +
-                            c.code +
-                            " end\n"
-                            "  set_enemy_position(1, 2)\n"
-                            "end");
+        ScriptFolder folder(scriptUpdatingWith(c.code, "hoard = {}\n"));
         EnemyController controller(0, 0);
         OutputCapture capture(StandardStream::Error);
         for (int frame = 0; frame < 3; ++frame) {

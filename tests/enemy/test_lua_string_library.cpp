@@ -50,12 +50,7 @@ TEST(BoundedStringLibrary, HostileCallsFailQuicklyAndTheGameGoesOn) {
         {"load(('x = 1 '):rep(1 << 14))", "bad argument #1 to 'load' \\(string longer than 65536 bytes\\)"},
     };
     for (const HostileCase& c : cases) {
-        ScriptFolder folder("function Update_enemy(dt)\n"
-                            "  if dt > 0 then " +
-                            c.code +
-                            " end\n"
-                            "  set_enemy_position(1, 2)\n"
-                            "end");
+        ScriptFolder folder(scriptUpdatingWith(c.code));
         EnemyController controller(0, 0);
         OutputCapture capture(StandardStream::Error);
         double slowestMilliseconds = 0.0;
