@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,7 +55,11 @@ bool writeAll(int descriptor, const void* data, std::size_t size) {
 // The child's whole life: it shares the parent's memory as it was at the fork and must not touch what
 // other threads owned, so it only compiles and writes, and leaves by _exit, which flushes none of the
 // parent's buffered output and runs none of its exit handlers.
-[[noreturn]] void compileInChild(const std::vector<KstShaderSource>& sources, int writeEnd) {
+[[noreturn]] void compileInChild(const std::vector<KstShaderSource>& sources, int writeEnd, pid_t parent) {
+    // A game that ends without reaping the child, by a crash or a signal, takes the compile with it.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) {
+        _exit(1);
+    }
     for (const KstShaderSource& source : sources) {
         const KstCompiledShader result = compile(source);
         const ResultHeader header{result.words.size(), result.report.size()};
@@ -79,10 +84,11 @@ std::string howTheChildEnded(int status) {
 KstShaderCompileProcess::KstShaderCompileProcess(std::vector<KstShaderSource> sources) : sources_(std::move(sources)) {
     int ends[2] = {-1, -1};
     if (::pipe2(ends, O_CLOEXEC) == 0) {
+        const pid_t parent = ::getpid();
         child_ = ::fork();
         if (child_ == 0) {
             ::close(ends[0]);
-            compileInChild(sources_, ends[1]);
+            compileInChild(sources_, ends[1], parent);
         }
         ::close(ends[1]);
         if (child_ > 0) {
