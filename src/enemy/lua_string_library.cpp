@@ -363,8 +363,9 @@ void checkLuaStringArgument(lua_State* state, int index, std::size_t limitBytes)
 void boundStringLibrary(lua_State* state) {
     lua_getglobal(state, LUA_STRLIBNAME);
     const int library = lua_gettop(state);
-    // Their work is linear in their subject, so the subject's limit bounds them.
-    for (const char* name : {"byte", "sub", "upper", "lower", "reverse", "packsize"}) {
+    // Their work is linear in their subject, so the subject's limit bounds them; char and dump take no
+    // string, and their results are checked.
+    for (const char* name : {"byte", "sub", "upper", "lower", "reverse", "packsize", "char", "dump"}) {
         checkOriginal(state, library, name, CheckedArguments::First);
     }
     checkOriginal(state, library, "unpack", CheckedArguments::FirstTwo);
