@@ -108,7 +108,7 @@ TEST_F(StringLimits, LimitsHoldUpToTheirLastByte) {
          "error: .*strings of more than 16384 bytes in all"},
         {"load(string.rep(' ', 65528) .. 'return 7')()", "7"},
         {"#string.rep('x', 10, '-'):reverse()", "19"},
-        {"#string.char(string.byte(string.rep('a', " + limit + "), 1, -1))", kLimit},
+        {"#string.char(string.byte(string.rep('a', 1 << 16), 1, -1))", "65536"},
         {"string.sub(string.rep('a', 10) .. 'b', -1)", "b"},
     };
     for (const auto& c : cases) {
