@@ -158,7 +158,9 @@ void KstShaderCompileProcess::finish() {
         offset += sizeof header;
         KstCompiledShader result;
         result.words.resize(header.wordCount);
-        std::memcpy(result.words.data(), received_.data() + offset, wordBytes);
+        if (wordBytes > 0) {  // a failed compile has no words, and its vector no storage
+            std::memcpy(result.words.data(), received_.data() + offset, wordBytes);
+        }
         offset += wordBytes;
         result.report.assign(received_, offset, header.reportBytes);
         offset += header.reportBytes;
