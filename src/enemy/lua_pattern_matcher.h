@@ -6,8 +6,9 @@
 // with a Lua error. Lua's own matcher has no such count, and a pattern such as ("a*"):rep(20) .. "b"
 // takes it exponential time in one C call, where the time budget's hook never runs.
 //
-// Errors are raised with luaL_error, which unwinds by longjmp, so the matcher keeps nothing that needs
-// a destructor: its state is one plain record.
+// Errors are raised with luaL_error, which unwinds through the matcher's frames (by longjmp where Lua is
+// built as C, running no destructors), so the matcher keeps nothing that needs one: its state is one
+// plain record.
 #include <lua.hpp>
 
 #include <cstddef>

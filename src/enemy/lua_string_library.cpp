@@ -8,8 +8,9 @@
 #include <cstring>
 #include <initializer_list>
 
-// Errors are raised with luaL_error and luaL_argerror, which unwind by longjmp: nothing here holds an
-// object with a destructor while it can raise.
+// Errors are raised with luaL_error and luaL_argerror, which unwind through these frames (by longjmp where
+// Lua is built as C, running no destructors): nothing here holds an object with a destructor while it
+// can raise.
 namespace {
 constexpr const char* kTooLongResult = "string result longer than %d bytes";
 
