@@ -170,9 +170,19 @@ VkPipelineLayout kstGetLayoutForPipeline(VkPipeline pipeline);
 // Takes over the window's key callback (chaining the previous one); a release of key with exactly
 // these modifier bits reloads every pipeline.
 void kstEnablePipelineHotReloading(GLFWwindow* window, int key, int modifierBits);
-// Recompiles every registered pipeline from its files (or its copied sources); a pipeline whose shaders fail
-// to compile keeps its previous version, an unreadable file raises.
+// Recompiles every registered pipeline from its files (or its copied sources) and waits for the compiles;
+// a pipeline whose shaders fail to compile keeps its previous version, an unreadable file raises.
 void kstHotReloadPipelines();
+// Reads every registered pipeline's shader files (an unreadable one raises) and starts compiling each
+// distinct text once, in a process of its own; the pipelines in use stay until kstFinishPipelineReload.
+// Asked while a reload is pending, it only makes one more reload follow that one.
+void kstStartPipelineReload();
+// Installs a pending reload whose compiles have ended: prints their reports, releases the pipelines the
+// previous reload replaced (after waiting for the device), builds the new ones and puts them in use; true
+// then. Returns false at once while the compiles run or when no reload is pending. Call it between frames.
+bool kstFinishPipelineReload();
+// Whether a reload has been started and not yet installed.
+bool kstPipelineReloadPending();
 
 // The shader compiler's first compile of each stage builds its built-in tables, tens of milliseconds of one
 // core. Made before the window and device, this does that on a thread of its own meanwhile; compiles that

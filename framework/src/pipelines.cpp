@@ -4,6 +4,7 @@
 // in the deferred queue until no submitted frame can still use it.
 #include "framework_state.h"
 #include "pipelines_internal.h"
+#include "shader_compile_process.h"
 #include "shader_compiler.h"
 
 #include "core/file_reading.h"
@@ -16,6 +17,7 @@
 #include <array>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -36,6 +38,18 @@ struct RegisteredPipeline {
     std::string vertexShader;    // path, or GLSL text when shadersFromMemory
     std::string fragmentShader;
     KstGraphicsPipelineConfig config;  // its shader pointers are aimed at the strings above before each build
+};
+
+// A reload whose compiles run in their own process: what each pipeline will be built from once they end.
+struct ReloadedPipeline {
+    VkPipeline pipeline = VK_NULL_HANDLE;  // the handle the application holds
+    std::size_t vertexSource = 0;          // indices into sources
+    std::size_t fragmentSource = 0;
+};
+struct PendingReload {
+    std::vector<KstShaderSource> sources;  // each distinct text once, in the order the pipelines first use it
+    std::vector<ReloadedPipeline> pipelines;
+    std::unique_ptr<KstShaderCompileProcess> compiles;
 };
 
 struct HotReloadBinding {
@@ -59,6 +73,8 @@ struct PipelineSystemState {
     // SPIR-V of every source compiled since start-up or the last reload: the pipeline tables build
     // each pair of shaders six times, and glslang is most of a pipeline's cost.
     std::map<std::pair<VkShaderStageFlagBits, std::string>, std::vector<std::uint32_t>> compiledSources;
+    std::unique_ptr<PendingReload> pendingReload;  // a reload whose compiles have not been installed yet
+    bool reloadRequestedAgain = false;             // asked for while one was pending: one more follows it
 };
 
 // Never destroyed, like the framework state: its owning handles must not be released at process exit.
@@ -155,11 +171,16 @@ bool stageFitsLayout(const KstShaderStage& stage, VkShaderStageFlagBits stageBit
     return false;
 }
 
+// The pipeline of the two compiled stages with its layouts stored in the layout table, or an empty handle
+// when a stage reads a resource the layout lacks.
+vk::UniquePipeline buildPipelineFromStages(const KstGraphicsPipelineConfig& config, const KstShaderStage& vertexStage,
+                                           const KstShaderStage& fragmentStage);
+
 }  // namespace
 
 // ---- Building ----------------------------------------------------------------------------------
 
-KstShaderStage kstLoadShaderStageFromFile(const char* path, VkShaderStageFlagBits stageBit) {
+std::string kstReadShaderFile(const char* path) {
     const FileContents contents = readFileContents(path, kTextFileRules);
     if (contents.notOpened) {
         KST_ERROR(std::string("Unable to load file[") + path + "].");
@@ -168,7 +189,11 @@ KstShaderStage kstLoadShaderStageFromFile(const char* path, VkShaderStageFlagBit
         KST_ERROR(std::string("Unable to load file[") + path + "]: " + contents.failure + ".");
     }
     KST_LOG(std::string("Loading shader file from path[") + path + "]...");
-    return kstCreateShaderStageFromSource(contents.bytes, path, stageBit);
+    return contents.bytes;
+}
+
+KstShaderStage kstLoadShaderStageFromFile(const char* path, VkShaderStageFlagBits stageBit) {
+    return kstCreateShaderStageFromSource(kstReadShaderFile(path), path, stageBit);
 }
 
 KstShaderStage kstCreateShaderStageFromSource(const std::string& glslSource, const std::string& name,
@@ -202,6 +227,12 @@ vk::UniquePipeline kstBuildGraphicsPipeline(const KstGraphicsPipelineConfig& con
     if (!fragmentStage.module) {
         return {};
     }
+    return buildPipelineFromStages(config, vertexStage, fragmentStage);
+}
+
+namespace {
+vk::UniquePipeline buildPipelineFromStages(const KstGraphicsPipelineConfig& config, const KstShaderStage& vertexStage,
+                                           const KstShaderStage& fragmentStage) {
     if (!stageFitsLayout(vertexStage, VK_SHADER_STAGE_VERTEX_BIT, config.descriptorLayout) ||
         !stageFitsLayout(fragmentStage, VK_SHADER_STAGE_FRAGMENT_BIT, config.descriptorLayout)) {
         return {};
@@ -262,6 +293,7 @@ vk::UniquePipeline kstBuildGraphicsPipeline(const KstGraphicsPipelineConfig& con
     pipelineSystem.layoutTable[static_cast<VkPipeline>(pipeline.get())] = std::move(layouts);
     return pipeline;
 }
+}  // namespace
 
 VkPipeline kstCreateGraphicsPipeline(const KstGraphicsPipelineConfig& config, bool shadersFromMemory) {
     vk::UniquePipeline built = kstBuildGraphicsPipeline(config, shadersFromMemory);
@@ -344,21 +376,123 @@ void kstDestroyExpiredPipelines(std::int64_t frameCounter) {
 
 // ---- Hot reload --------------------------------------------------------------------------------
 
-void kstHotReloadPipelines() {
-    auto& registry = pipelineSystem.hotReloadRegistry;
-    pipelineSystem.compiledSources.clear();  // the files are read afresh; only what they hold now is kept
-    KST_LOG("About to hot-reload " + std::to_string(registry.size()) + " known graphics pipelines...");
-    for (RegisteredPipeline& entry : registry) {
-        entry.config.vertexShaderPath = entry.vertexShader.c_str();
-        entry.config.fragmentShaderPath = entry.fragmentShader.c_str();
-        vk::UniquePipeline fresh = kstBuildGraphicsPipeline(entry.config, entry.shadersFromMemory);
+namespace {
+// The index of the source with this stage and text, added when it is new, so that each text compiles once.
+std::size_t distinctSource(std::vector<KstShaderSource>& sources, glslang_stage_t stage, std::string text,
+                           const std::string& name) {
+    const auto known = std::find_if(sources.begin(), sources.end(), [&](const KstShaderSource& source) {
+        return source.stage == stage && source.text == text;
+    });
+    if (known != sources.end()) {
+        return static_cast<std::size_t>(known - sources.begin());
+    }
+    sources.push_back({stage, std::move(text), name});
+    return sources.size() - 1;
+}
+
+std::size_t reloadSource(std::vector<KstShaderSource>& sources, const RegisteredPipeline& entry,
+                         VkShaderStageFlagBits stageBit) {
+    const bool isVertex = stageBit == VK_SHADER_STAGE_VERTEX_BIT;
+    const std::string& shader = isVertex ? entry.vertexShader : entry.fragmentShader;
+    if (entry.shadersFromMemory) {
+        return distinctSource(sources, kstGlslangStageForShaderStage(stageBit), shader,
+                              isVertex ? "vertex shader from memory" : "fragment shader from memory");
+    }
+    return distinctSource(sources, kstGlslangStageForShaderStage(stageBit), kstReadShaderFile(shader.c_str()), shader);
+}
+
+VkShaderStageFlagBits stageBitOf(glslang_stage_t stage) {
+    return stage == GLSLANG_STAGE_FRAGMENT ? VK_SHADER_STAGE_FRAGMENT_BIT : VK_SHADER_STAGE_VERTEX_BIT;
+}
+
+// Builds the pipelines of a reload whose compiles have ended and puts them in use.
+void installReload(PendingReload& reload) {
+    const std::vector<KstCompiledShader> compiled = reload.compiles->takeResults();
+    auto& compiledSources = pipelineSystem.compiledSources;
+    for (std::size_t i = 0; i < compiled.size(); ++i) {
+        std::cout << compiled[i].report << std::flush;
+        if (!compiled[i].words.empty()) {
+            const KstShaderSource& source = reload.sources[i];
+            compiledSources[{stageBitOf(source.stage), source.text}] = compiled[i].words;
+        }
+    }
+    // The pipelines replaced by the previous reload go before new ones are built, so that however many
+    // reloads follow each other, one generation at most waits beside the one in use.
+    if (!pipelineSystem.deferredQueue.empty()) {
+        kstState.device.waitIdle();
+        while (!pipelineSystem.deferredQueue.empty()) {
+            kstDestroyPipelineNow(pipelineSystem.deferredQueue.front().pipeline);
+        }
+    }
+    std::size_t rebuilt = 0;
+    for (const ReloadedPipeline& reloaded : reload.pipelines) {
+        const auto registered = findRegisteredPipeline(reloaded.pipeline);
+        const KstShaderSource& vertex = reload.sources[reloaded.vertexSource];
+        const KstShaderSource& fragment = reload.sources[reloaded.fragmentSource];
+        if (registered == pipelineSystem.hotReloadRegistry.end() || compiled[reloaded.vertexSource].words.empty() ||
+            compiled[reloaded.fragmentSource].words.empty()) {
+            continue;  // destroyed meanwhile, or a shader failed to compile: the previous version stays
+        }
+        // Both texts are in compiledSources now, so making the stages compiles nothing.
+        const KstShaderStage vertexStage =
+            kstCreateShaderStageFromSource(vertex.text, vertex.name, VK_SHADER_STAGE_VERTEX_BIT);
+        const KstShaderStage fragmentStage =
+            kstCreateShaderStageFromSource(fragment.text, fragment.name, VK_SHADER_STAGE_FRAGMENT_BIT);
+        vk::UniquePipeline fresh = buildPipelineFromStages(registered->config, vertexStage, fragmentStage);
         if (!fresh) {
-            continue;  // a shader failed to compile: keep drawing with the previous version
+            continue;
         }
         const auto freshHandle = static_cast<VkPipeline>(fresh.get());
-        pipelineSystem.deferredQueue.push_back({kstResolvePipelineHandle(entry.pipeline), kstState.frameCounter + 1});
-        pipelineSystem.handleTable[entry.pipeline] = freshHandle;
+        pipelineSystem.deferredQueue.push_back(
+            {kstResolvePipelineHandle(reloaded.pipeline), kstState.frameCounter + 1});
+        pipelineSystem.handleTable[reloaded.pipeline] = freshHandle;
         pipelineSystem.builtPipelines.emplace(freshHandle, std::move(fresh));
+        ++rebuilt;
+    }
+    KST_LOG("Hot-reloaded " + std::to_string(rebuilt) + " of " + std::to_string(reload.pipelines.size()) +
+            " graphics pipelines");
+}
+}  // namespace
+
+void kstStartPipelineReload() {
+    if (pipelineSystem.pendingReload) {
+        pipelineSystem.reloadRequestedAgain = true;
+        return;
+    }
+    auto& registry = pipelineSystem.hotReloadRegistry;
+    KST_LOG("About to hot-reload " + std::to_string(registry.size()) + " known graphics pipelines...");
+    pipelineSystem.compiledSources.clear();  // the files are read afresh; only what they hold now is kept
+    auto reload = std::make_unique<PendingReload>();
+    for (const RegisteredPipeline& entry : registry) {
+        ReloadedPipeline reloaded;
+        reloaded.pipeline = entry.pipeline;
+        reloaded.vertexSource = reloadSource(reload->sources, entry, VK_SHADER_STAGE_VERTEX_BIT);
+        reloaded.fragmentSource = reloadSource(reload->sources, entry, VK_SHADER_STAGE_FRAGMENT_BIT);
+        reload->pipelines.push_back(reloaded);
+    }
+    reload->compiles = std::make_unique<KstShaderCompileProcess>(reload->sources);
+    pipelineSystem.pendingReload = std::move(reload);
+}
+
+bool kstFinishPipelineReload() {
+    if (!pipelineSystem.pendingReload || !pipelineSystem.pendingReload->compiles->poll()) {
+        return false;
+    }
+    const std::unique_ptr<PendingReload> reload = std::move(pipelineSystem.pendingReload);
+    installReload(*reload);
+    if (std::exchange(pipelineSystem.reloadRequestedAgain, false)) {
+        kstStartPipelineReload();
+    }
+    return true;
+}
+
+bool kstPipelineReloadPending() { return pipelineSystem.pendingReload != nullptr; }
+
+void kstHotReloadPipelines() {
+    kstStartPipelineReload();
+    while (pipelineSystem.pendingReload) {
+        pipelineSystem.pendingReload->compiles->wait();
+        kstFinishPipelineReload();
     }
 }
 
@@ -391,6 +525,8 @@ void kstEnablePipelineHotReloading(GLFWwindow* window, int key, int modifierBits
 // ---- Lifecycle ---------------------------------------------------------------------------------
 
 void kstInitializePipelineSystem() {
+    pipelineSystem.pendingReload.reset();
+    pipelineSystem.reloadRequestedAgain = false;
     forgetBuiltPipelines();
     pipelineSystem.hotReloadRegistry.clear();
     pipelineSystem.handleTable.clear();
@@ -409,6 +545,9 @@ void kstReleasePipelineLayouts() {
 }
 
 void kstReleaseDefaultPipelineAndCompiler() {
+    // A compile still running is ended, not waited for: it may take minutes.
+    pipelineSystem.pendingReload.reset();
+    pipelineSystem.reloadRequestedAgain = false;
     // The device is idle by now, so the superseded versions nobody can bind any more go as well.
     while (!pipelineSystem.deferredQueue.empty()) {
         kstDestroyPipelineNow(pipelineSystem.deferredQueue.front().pipeline);

@@ -51,6 +51,10 @@ struct KstDeferredPipeline {
 // compile; raises when the shaders come from files and the framework is not initialised.
 vk::UniquePipeline kstBuildGraphicsPipeline(const KstGraphicsPipelineConfig& config, bool shadersFromMemory);
 
+// The text of the shader file at path, after its progress line; raises "Unable to load file[...]." when it
+// cannot be opened.
+std::string kstReadShaderFile(const char* path);
+
 // The stage compiled from the file at path; raises "Unable to load file[...]." when it cannot be opened.
 KstShaderStage kstLoadShaderStageFromFile(const char* path, VkShaderStageFlagBits stageBit);
 

@@ -40,9 +40,9 @@ const char* textOrEmpty(const char* text) {
     return text != nullptr ? text : "";
 }
 
-void printFailureReport(const char* title, const std::string& name, glslang_stage_t stage,
+void printFailureReport(std::ostream& reports, const char* title, const std::string& name, glslang_stage_t stage,
                         glslang_shader_t* shader) {
-    std::cout << title << name << "] of kind[" << kstGlslangStageName(stage) << "]"
+    reports << title << name << "] of kind[" << kstGlslangStageName(stage) << "]"
               << "\n         Log[" << textOrEmpty(glslang_shader_get_info_log(shader)) << "]"
               << "\n         Debug-Log[" << textOrEmpty(glslang_shader_get_info_debug_log(shader)) << "]"
               << std::endl;
@@ -96,31 +96,31 @@ glslang_input_t kstGlslangInput(const std::string& glslSource, glslang_stage_t s
 }
 
 std::vector<std::uint32_t> kstCompileGlslToSpirv(const std::string& glslSource, const std::string& name,
-                                                 glslang_stage_t stage) {
+                                                 glslang_stage_t stage, std::ostream& reports) {
     const glslang_input_t input = kstGlslangInput(glslSource, stage);
 
     // Owned handles release the shader and program on the failure paths as well as on success.
     const ShaderHandle shader(glslang_shader_create(&input));
     if (!glslang_shader_preprocess(shader.get(), &input)) {
-        printFailureReport("\nERROR:   Failed to preprocess shader[", name, stage, shader.get());
+        printFailureReport(reports, "\nERROR:   Failed to preprocess shader[", name, stage, shader.get());
         return {};
     }
     if (!glslang_shader_parse(shader.get(), &input)) {
-        printFailureReport("\nERROR:   Failed to parse shader[", name, stage, shader.get());
+        printFailureReport(reports, "\nERROR:   Failed to parse shader[", name, stage, shader.get());
         return {};
     }
 
     const ProgramHandle program(glslang_program_create());
     glslang_program_add_shader(program.get(), shader.get());
     if (!glslang_program_link(program.get(), kKstGlslangLinkMessages)) {
-        printFailureReport("\nERROR:   Failed to link shader[", name, stage, shader.get());
+        printFailureReport(reports, "\nERROR:   Failed to link shader[", name, stage, shader.get());
         return {};
     }
 
     glslang_program_SPIRV_generate(program.get(), stage);
     const char* messages = glslang_program_SPIRV_get_messages(program.get());
     if (messages != nullptr && messages[0] != '\0') {
-        std::cout << messages << "\nINFO:    Got messages for shader[" << name << " of kind["
+        reports << messages << "\nINFO:    Got messages for shader[" << name << " of kind["
                   << kstGlslangStageName(stage) << "]"
                   << "\n         Message[" << messages << "]" << std::endl;
     }

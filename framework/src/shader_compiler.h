@@ -5,6 +5,7 @@
 #include <vulkan/vulkan.h>
 
 #include <cstdint>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ glslang_input_t kstGlslangInput(const std::string& glslSource, glslang_stage_t s
 // The messages the link step runs with.
 inline constexpr int kKstGlslangLinkMessages = GLSLANG_MSG_SPV_RULES_BIT | GLSLANG_MSG_VULKAN_RULES_BIT;
 
-// SPIR-V words for the GLSL text, or an empty vector after printing the failure report that names the shader.
+// SPIR-V words for the GLSL text, or an empty vector after writing the failure report that names the shader
+// to reports.
 std::vector<std::uint32_t> kstCompileGlslToSpirv(const std::string& glslSource, const std::string& name,
-                                                 glslang_stage_t stage);
+                                                 glslang_stage_t stage, std::ostream& reports = std::cout);

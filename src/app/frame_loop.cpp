@@ -24,7 +24,7 @@ void applyCommand(Command command, GLFWwindow* window, PlayState& play, RenderSw
         case Command::TogglePause: play.paused = !play.paused; break;
         case Command::Pause: play.paused = true; break;
         case Command::NewPlay: effects.newPlay = true; break;
-        case Command::ReloadShaders: kstHotReloadPipelines(); break;
+        case Command::ReloadShaders: effects.reloadShaders = true; break;
         case Command::SaveScreenshot: effects.saveScreenshot = true; break;
         case Command::TruckBurst:
             if (!play.paused) {
@@ -130,6 +130,12 @@ FrameStatistics runFrames(FrameLoopParts parts, const FrameLoopOptions& options)
             startNewPlay(game);
         }
         parts.renderer.savePicture = parts.renderer.savePicture || effects.saveScreenshot;
+        // However many F5 releases one poll brought, they make one reload; its compiles run apart, and the
+        // frames go on with the pipelines in use until the new ones are built here, between frames.
+        if (effects.reloadShaders) {
+            kstStartPipelineReload();
+        }
+        kstFinishPipelineReload();
         if (running) {
             PlayerKeys keys = readPlayerKeys(window);
             keys.truckPresses = effects.truckPresses;

@@ -1,6 +1,7 @@
 #include "enemy/lua_binding.h"
 
 #include "enemy/lua_budget.h"
+#include "lua_string_library.h"
 
 #include "core/file_reading.h"
 
@@ -30,11 +31,22 @@ void* allocateWithinLimit(void* userData, void* block, size_t oldSize, size_t ne
     return resized;
 }
 
-// The message of the error value on top of the stack; numbers count as text, as lua_tostring has it.
+// The message of the error value on top of the stack, numbers counting as text as lua_tostring has it,
+// cut to kLuaErrorTextBytes at a character boundary with "…" marking the cut.
 std::string errorMessageOnTop(lua_State* state) {
     size_t length = 0;
     const char* text = lua_tolstring(state, -1, &length);
-    return text != nullptr ? std::string(text, length) : std::string(kLuaPanicMessage);
+    if (text == nullptr) {
+        return kLuaPanicMessage;
+    }
+    if (length <= kLuaErrorTextBytes) {
+        return std::string(text, length);
+    }
+    size_t cut = kLuaErrorTextBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+        --cut;  // not inside a UTF-8 sequence
+    }
+    return std::string(text, cut) + "\u2026";
 }
 
 // Runs a protected call of the function below its `argumentCount` arguments and raises its error
@@ -73,36 +85,20 @@ int callHostFunction(lua_State* state) {
     return lua_error(state);
 }
 
-// load(chunk, name, mode, env) and loadfile(name, mode, env) with the mode replaced by text only:
-// Lua does not check precompiled chunks, and a damaged one can crash the host.
-int loadTextOnly(lua_State* state) {
-    const int modeIndex = static_cast<int>(lua_tointeger(state, lua_upvalueindex(2)));
-    if (lua_gettop(state) < modeIndex) {
-        lua_settop(state, modeIndex);  // an absent env must stay absent, so only up to the mode
+// load(chunk, name, mode, env) for a text chunk given as a string: Lua does not check precompiled chunks,
+// and a damaged one can crash the host; a reader function would be read without the string limit.
+int loadTextChunk(lua_State* state) {
+    luaL_argexpected(state, lua_type(state, 1) == LUA_TSTRING, 1, "string");
+    checkLuaStringArgument(state, 1, kLuaChunkLimitBytes);
+    if (lua_gettop(state) < 3) {
+        lua_settop(state, 3);  // an absent env must stay absent, so only up to the mode
     }
     lua_pushliteral(state, "t");
-    lua_replace(state, modeIndex);
+    lua_replace(state, 3);
     lua_pushvalue(state, lua_upvalueindex(1));
     lua_insert(state, 1);
     lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
     return lua_gettop(state);
-}
-
-int doTextFile(lua_State* state) {
-    const char* name = luaL_optstring(state, 1, nullptr);
-    lua_settop(state, 1);
-    if (luaL_loadfilex(state, name, "t") != LUA_OK) {
-        return lua_error(state);
-    }
-    lua_call(state, 0, LUA_MULTRET);
-    return lua_gettop(state) - 1;
-}
-
-void restrictToText(lua_State* state, const char* loader, int modeIndex) {
-    lua_getglobal(state, loader);
-    lua_pushinteger(state, modeIndex);
-    lua_pushcclosure(state, loadTextOnly, 2);
-    lua_setglobal(state, loader);
 }
 
 // setmetatable(table, metatable) refusing a metatable with a __gc field. Finalizers run inside the
@@ -125,10 +121,15 @@ int setMetatableWithoutFinalizer(lua_State* state) {
 
 void openGuardedBaseLibrary(lua_State* state) {
     luaL_requiref(state, LUA_GNAME, luaopen_base, 1);
-    restrictToText(state, "load", 3);
-    restrictToText(state, "loadfile", 2);
-    lua_pushcfunction(state, doTextFile);
+    lua_getglobal(state, "load");
+    lua_pushcclosure(state, loadTextChunk, 1);
+    lua_setglobal(state, "load");
+    // A script reads no files: a FIFO or a device would block the game, another file leak into the log.
+    lua_pushnil(state);
+    lua_setglobal(state, "loadfile");
+    lua_pushnil(state);
     lua_setglobal(state, "dofile");
+    boundCollectGarbage(state);
     lua_getglobal(state, "setmetatable");
     lua_pushcclosure(state, setMetatableWithoutFinalizer, 1);
     lua_setglobal(state, "setmetatable");
@@ -140,7 +141,10 @@ int openLibrariesInside(lua_State* state) {
         switch (static_cast<LuaLibrary>(lua_tointeger(state, 2 + i))) {
             case LuaLibrary::Base: openGuardedBaseLibrary(state); break;
             case LuaLibrary::Math: luaL_requiref(state, LUA_MATHLIBNAME, luaopen_math, 1); break;
-            case LuaLibrary::String: luaL_requiref(state, LUA_STRLIBNAME, luaopen_string, 1); break;
+            case LuaLibrary::String:
+                luaL_requiref(state, LUA_STRLIBNAME, luaopen_string, 1);
+                boundStringLibrary(state);
+                break;
         }
         lua_pop(state, 1);
     }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -27,12 +28,15 @@ constinit thread_local std::atomic<bool> skipNextTicks{false};        // the nex
 constinit thread_local std::atomic<bool> watchedCallStopped{false};   // the handler has set the stop hook
 constinit thread_local int armedScopes = 0;                           // LuaBudgetScopes alive on the thread
 
+constexpr const char* kBudgetSpentFormat = "the script ran for more than %d ms of processor time in one call";
+
 // Runs once the call has used its budget, and at every instruction after that, so that a script which
 // catches the error with pcall cannot go on running.
 void stopRunawayScript(lua_State* state, lua_Debug* debug) {
     lua_getinfo(state, "Sl", debug);
-    lua_pushfstring(state, "%s:%d: the script ran for more than %d ms of processor time in one call", debug->short_src,
-                    debug->currentline, kLuaProcessorMillisecondsPerCall);
+    lua_pushfstring(state, "%s:%d: ", debug->short_src, debug->currentline);
+    lua_pushfstring(state, kBudgetSpentFormat, kLuaProcessorMillisecondsPerCall);
+    lua_concat(state, 2);
     lua_error(state);
 }
 
@@ -119,6 +123,16 @@ TickTimer& threadTimer() {
     return timer;
 }
 }  // namespace
+
+bool luaCallBudgetSpent() {
+    return watchedState.load(std::memory_order_relaxed) != nullptr &&
+           watchedCallStopped.load(std::memory_order_relaxed);
+}
+
+void raiseLuaBudgetSpent(lua_State* state) {
+    luaL_error(state, kBudgetSpentFormat, kLuaProcessorMillisecondsPerCall);
+    std::abort();  // luaL_error does not return
+}
 
 LuaBudgetScope::LuaBudgetScope() {
     if (armedScopes == 0) {

@@ -100,6 +100,18 @@ protected:
     CommandEffects effects;
 };
 
+// Any number of F5 releases in one poll ask for one reload, which the loop starts once.
+TEST_F(KeyCommands, ManyF5ReleasesAskForOneReload) {
+    std::vector<KeyEvent> events;
+    for (int release = 0; release < 50; ++release) {
+        events.push_back({GLFW_KEY_F5, GLFW_PRESS});
+        events.push_back({GLFW_KEY_F5, GLFW_RELEASE});
+    }
+    EXPECT_EQ(play(events), (Switches{0, 0, false, false}));
+    EXPECT_TRUE(effects.reloadShaders);
+    EXPECT_FALSE(effects.newPlay);
+}
+
 TEST_F(KeyCommands, SwitchesChangeOnReleaseOnly) {
     const struct {
         const char* what;

@@ -243,6 +243,12 @@ bool GameProcess::keyUp(const std::string& key) { return xdotool({"keyup", key})
 
 bool GameProcess::tapKey(const std::string& key) { return keyDown(key) && keyUp(key); }
 
+bool GameProcess::tapKeyRepeatedly(const std::string& key, int times) {
+    std::vector<std::string> arguments = {"key", "--delay", "0"};
+    arguments.insert(arguments.end(), static_cast<std::size_t>(times), key);
+    return xdotool(arguments);
+}
+
 Picture GameProcess::capture() {
     if (windowId_.empty()) {
         return {};

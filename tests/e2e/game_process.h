@@ -101,6 +101,8 @@ public:
     bool keyUp(const std::string& key);
     // A press and a release.
     bool tapKey(const std::string& key);
+    // That many presses and releases in one burst, with no delay between them.
+    bool tapKeyRepeatedly(const std::string& key, int times);
     // The window's current pixels; an empty picture when the capture failed.
     Picture capture();
     // Captures until the picture differs from reference in more than minShare of its pixels; the last

@@ -8,6 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <thread>
 
 namespace {
@@ -138,6 +140,58 @@ const std::regex& hotReloadLine() {
     return pattern;
 }
 
+// The line that ends a reload, once its pipelines are built and in use.
+const std::regex& reloadInstalledLine() {
+    static const std::regex pattern("^LOG:     Hot-reloaded [0-9]+ of 12 graphics pipelines \\(in Kestrel at line #[0-9]+\\)$");
+    return pattern;
+}
+
+// Releases that pile up while the game cannot poll (it is stopped meanwhile) arrive in one poll and
+// make one reload, not fifty rebuilds of every pipeline.
+TEST(GameKeys, FiftyF5ReleasesBeforeOnePollGiveOneReload) {
+    StillGame session;
+    ASSERT_TRUE(session.startPlaying()) << session.game->standardOutput();
+    GameProcess& game = *session.game;
+    ASSERT_EQ(::kill(game.pid(), SIGSTOP), 0);
+    const bool sent = game.tapKeyRepeatedly("F5", 50);
+    ASSERT_EQ(::kill(game.pid(), SIGCONT), 0);
+    ASSERT_TRUE(sent);
+    ASSERT_TRUE(game.waitForOutputLines(reloadInstalledLine(), 1, kFrameTimeout)) << game.standardOutput();
+    ASSERT_TRUE(session.waitForFrames(4));
+    EXPECT_EQ(game.countOutputLines(hotReloadLine()), 1);
+    EXPECT_EQ(game.countOutputLines(reloadInstalledLine()), 1);
+    expectCleanEscape(game);
+}
+
+// A reload whose compile takes seconds leaves the game drawing and answering: Escape ends it long
+// before the compile would end, because shutting down ends the compile instead of waiting for it.
+TEST(GameKeys, ASlowShaderReloadDoesNotHoldUpEscape) {
+    StillGame session;
+    ASSERT_TRUE(session.startPlaying()) << session.game->standardOutput();
+    GameProcess& game = *session.game;
+    // Each level of macros doubles the preprocessor's work: 23 levels take over ten seconds here.
+    std::string slow = "#version 450\n#define A0(x) x\n";
+    for (int level = 1; level <= 23; ++level) {
+        const std::string previous = "A" + std::to_string(level - 1);
+        slow += "#define A" + std::to_string(level) + "(x) " + previous + "(" + previous + "(x))\n";
+    }
+    session.tree.writeFile("assets/shaders/texture.vert", slow + "void main() { gl_Position = vec4(A23(0.5)); }\n");
+    ASSERT_TRUE(game.tapKey("F5"));
+    ASSERT_TRUE(game.waitForOutputLines(hotReloadLine(), 1, kFrameTimeout)) << game.standardOutput();
+    ASSERT_TRUE(session.waitForFrames(2)) << "no frames while the shaders compile";
+    EXPECT_EQ(game.countOutputLines(reloadInstalledLine()), 0) << "the slow compile ended already";
+    const auto escaped = std::chrono::steady_clock::now();
+    ASSERT_TRUE(game.tapKey("Escape"));
+    const std::optional<ExitStatus> status = game.waitForExit(kExitTimeout);
+    const double secondsToExit = std::chrono::duration<double>(std::chrono::steady_clock::now() - escaped).count();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(status->exited && status->code == 0) << game.standardError();
+    // A hang guard with room for a loaded machine, still well below the compile's own time.
+    EXPECT_LT(secondsToExit, 4.0 * kTimeScale);
+    EXPECT_EQ(game.countOutputLines(reloadInstalledLine()), 0);
+    expectNoProblems(game);
+}
+
 TEST(GameKeys, F5ReleasedReloadsTheTwelvePipelinesAndTheGameGoesOn) {
     StillGame session;
     ASSERT_TRUE(session.startPlaying()) << session.game->standardOutput();
@@ -176,7 +230,9 @@ TEST(GameKeys, F5AfterAShaderWasBrokenReportsItAndTheGameGoesOn) {
     ASSERT_TRUE(game.tapKey("F5"));
     ASSERT_TRUE(game.waitForOutputLines(hotReloadLine(), 1, kFrameTimeout)) << game.standardOutput();
     const std::regex report(R"(^ERROR:   Failed to (preprocess|parse|link) shader\[[^\]]*texture\.frag\] of kind\[GLSLANG_STAGE_FRAGMENT\])");
-    EXPECT_TRUE(game.waitForOutputLines(report, 1, kFrameTimeout)) << game.standardOutput();
+    EXPECT_TRUE(game.waitForOutputLines(reloadInstalledLine(), 1, kFrameTimeout)) << game.standardOutput();
+    // Six pipelines use the shader; it is compiled, and reported, once.
+    EXPECT_EQ(game.countOutputLines(report), 1) << game.standardOutput();
     ASSERT_TRUE(session.waitForFrames(4)) << "the game stopped after the failed reload";
     Picture seen;
     EXPECT_TRUE(game.waitForPictureLike(before, kSamePictureShare, kPictureTimeout, seen))

@@ -22,3 +22,16 @@ private:
     std::filesystem::path previous;
     ProjectTree tree{"fennick-script-"};
 };
+
+// A tackler script whose Update_enemy runs code on frames that take time (dt > 0) and then, if code lets
+// it go on, sets the velocity (1, 2); prelude runs at the top level first, and code stands on the second
+// line after it.
+inline std::string scriptUpdatingWith(const std::string& code, const std::string& prelude = "") {
+    return prelude +
+           "function Update_enemy(dt)\n"
+           "  if dt > 0 then " +
+           code +
+           " end\n"
+           "  set_enemy_position(1, 2)\n"
+           "end";
+}

@@ -181,6 +181,35 @@ TEST(EnemyController, UpdateErrorsAreReportedAndTheNextUpdateRunsAgain) {
     EXPECT_FLOAT_EQ(controller.velocityX, 1001.0f);
 }
 
+// An error's text is cut to 1 KiB in its line, at a character boundary with "…" marking the cut; a
+// megabyte every frame would otherwise flood standard error. Each failure keeps its line.
+TEST(EnemyController, LongErrorTextIsCutInItsLine) {
+    const std::string kibibyte(1024, 'x');
+    std::string accented;  // 511 two-byte characters
+    for (int i = 0; i < 511; ++i) {
+        accented += "\u00e9";
+    }
+    const struct {
+        const char* raise;
+        std::string text;
+    } cases[] = {
+        {"local s = ('x'):rep(1 << 17) error(s .. s .. s .. s .. s .. s .. s .. s, 0)", kibibyte + "\u2026"},
+        {"error(('x'):rep(1024), 0)", kibibyte},
+        {"error(('x'):rep(1025), 0)", kibibyte + "\u2026"},
+        // 'x' and then two-byte characters: byte 1024 starts none, so the cut comes one byte earlier.
+        {"error('x' .. ('\u00e9'):rep(600), 0)", "x" + accented + "\u2026"},
+    };
+    for (const auto& c : cases) {
+        ScriptFolder folder(std::string("function Update_enemy() ") + c.raise + " end");
+        EnemyController controller(0, 0);
+        OutputCapture capture(StandardStream::Error);
+        controller.update(0.016f, 0, 0);
+        controller.update(0.016f, 0, 0);
+        const std::string line = "Enemy Lua Update Error: lua: error: " + c.text + "\n";
+        EXPECT_EQ(capture.finish(), line + line) << c.raise;
+    }
+}
+
 TEST(EnemyController, UpdateThatIsNotAFunctionIsReportedEveryFrame) {
     ScriptFolder folder("Update_enemy = 5");
     EnemyController controller(0, 0);
@@ -224,7 +253,11 @@ std::vector<RunawayCase> runawayCases(int line) {
 // state gives back what the run took.
 TEST(EnemyController, RunawayTopLevelIsALoadErrorAndItsMemoryIsGivenBack) {
     std::vector<RunawayCase> cases = runawayCases(3);
-    cases.push_back({"big = string.rep('x', 1 << 30)", kMemoryMessage});
+    std::string pastTheMemoryLimit = "s";  // one concatenation of 65 quarters of a MiB
+    for (int copy = 1; copy < 65; ++copy) {
+        pastTheMemoryLimit += " .. s";
+    }
+    cases.push_back({"local s = string.rep('x', 1 << 18)\nbig = " + pastTheMemoryLimit, kMemoryMessage});
     cases.push_back({"local function deeper(n) return deeper(n + 1) + 1 end\ndeeper(1)",
                      "(" + kEitherLimit + "|.*stack overflow.*)"});
     cases.push_back({"local function deeper(s) return deeper(s .. 'step') .. s end\ndeeper('')", kEitherLimit});
@@ -257,13 +290,7 @@ TEST(EnemyController, RunawayInitEndsConstructionWithItsLimit) {
 // next update that behaves.
 TEST(EnemyController, RunawayUpdateIsReportedAndTheNextUpdateRunsAgain) {
     for (const auto& c : runawayCases(3)) {
-        ScriptFolder folder("hoard = {}\n"
-                            "function Update_enemy(dt)\n"
-                            "  if dt > 0 then " +
-                            c.code +
-                            " end\n"
-                            "  set_enemy_position(1, 2)\n"
-                            "end");
+        ScriptFolder folder(scriptUpdatingWith(c.code, "hoard = {}\n"));
         EnemyController controller(0, 0);
         OutputCapture capture(StandardStream::Error);
         for (int frame = 0; frame < 3; ++frame) {

@@ -159,36 +159,26 @@ TEST_F(LuaBinding, AFirstLineStartingWithAHashIsSkipped) {
 }  // namespace
 
 namespace {
-// A script cannot run a precompiled chunk either, however it comes by one: Lua does not check such
+// A script reads no files, and load takes text from strings only: Lua does not check precompiled
 // chunks. Text still loads as before, with or without an environment of its own.
-TEST_F(LuaBinding, LoadersInsideTheScriptAcceptTextOnly) {
-    ScriptFolder scripts("return 5");
-    const std::filesystem::path folder = scripts.rootPath() / "scripts";
-    run("binary = string.dump(function() return 1 end)");
-    lua_getglobal(lua.get(), "binary");
-    size_t size = 0;
-    const char* bytes = lua_tolstring(lua.get(), -1, &size);
-    std::ofstream(folder / "binary.luac", std::ios::binary).write(bytes, static_cast<std::streamsize>(size));
-    lua_pop(lua.get(), 1);
-    lua_pushstring(lua.get(), folder.string().c_str());
-    lua_setglobal(lua.get(), "folder");
-
-    run("loaded, loadError = load(binary)\n"
+TEST_F(LuaBinding, ScriptsLoadTextFromStringsOnly) {
+    run("binary = string.dump(function() return 1 end)\n"
+        "loaded, loadError = load(binary)\n"
         "loadedAsBinary, binaryModeError = load(binary, 'chunk', 'b')\n"
-        "fromFile, fileError = loadfile(folder .. '/binary.luac', 'bt')\n"
-        "done, doneError = pcall(dofile, folder .. '/binary.luac')\n"
+        "fromReader, readerError = pcall(load, function() return nil end)\n"
         "text = load('return print')() == print\n"
         "withEnvironment = load('return x', 'chunk', 'bt', {x = 3})()\n"
-        "textFile = loadfile(folder .. '/enemy_control.lua')() + dofile(folder .. '/enemy_control.lua')");
-    for (const char* name : {"loaded", "loadedAsBinary", "fromFile", "done"}) {
+        "noFiles = loadfile == nil and dofile == nil");
+    for (const char* name : {"loaded", "loadedAsBinary", "fromReader"}) {
         EXPECT_THAT(global(name), testing::AnyOf("nil", "false")) << name;
     }
-    for (const char* name : {"loadError", "binaryModeError", "fileError", "doneError"}) {
+    for (const char* name : {"loadError", "binaryModeError"}) {
         EXPECT_THAT(global(name), testing::HasSubstr("attempt to load a binary chunk (mode is 't')")) << name;
     }
+    EXPECT_THAT(global("readerError"), testing::HasSubstr("string expected, got function"));
     EXPECT_EQ(global("text"), "true");
     EXPECT_EQ(global("withEnvironment"), "3");
-    EXPECT_EQ(global("textFile"), "10");
+    EXPECT_EQ(global("noFiles"), "true");
 }
 
 // No finalizer can be set, so none can run endlessly inside the collector, where no hook stops it.
@@ -212,7 +202,7 @@ TEST_F(LuaBinding, FinalizersAreRefused) {
 TEST_F(LuaBinding, MemoryInUseFollowsWhatTheStateHolds) {
     const std::size_t fresh = lua.memoryInUseBytes();
     EXPECT_GT(fresh, 0u);
-    run("hoard = string.rep(' ', 1 << 20)");
+    run("local quarter = string.rep(' ', 1 << 18)\nhoard = quarter .. quarter .. quarter .. quarter");
     EXPECT_GT(lua.memoryInUseBytes(), fresh + (1u << 20));
     run("hoard = nil");
     lua_gc(lua.get(), LUA_GCCOLLECT);

@@ -580,24 +580,108 @@ TEST_F(Pipelines, ReplacedPipelineIsDestroyedAtTheThirdFrameStartAfterTheReload)
     kstDestroyGraphicsPipeline(pipeline);
 }
 
-TEST_F(Pipelines, TwoReloadsBeforeAFrameStartQueueBothOlderVersionsInOrder) {
+// A second reload releases the version the first one replaced before it builds its own, so a burst of
+// reloads keeps one superseded generation at most.
+TEST_F(Pipelines, ASecondReloadReleasesWhatTheFirstReplacedBeforeBuilding) {
     startFramework();
     const VkPipeline pipeline = kstCreateGraphicsPipeline(triangleConfig());
+    renderFrame(pipeline);
     kstHotReloadPipelines();
     const VkPipeline firstReload = kstResolvePipelineHandle(pipeline);
+    ASSERT_THAT(kstGetDeferredPipelines(), ElementsAre(KstDeferredPipeline{pipeline, kstState.frameCounter + 1}));
     kstHotReloadPipelines();
     const VkPipeline secondReload = kstResolvePipelineHandle(pipeline);
 
     EXPECT_NE(secondReload, firstReload);
-    EXPECT_THAT(kstGetDeferredPipelines(),
-                ElementsAre(KstDeferredPipeline{pipeline, 0}, KstDeferredPipeline{firstReload, 0}));
+    EXPECT_THAT(kstGetDeferredPipelines(), ElementsAre(KstDeferredPipeline{firstReload, kstState.frameCounter + 1}));
     renderFrame(pipeline);
     renderFrame(pipeline);
-    EXPECT_THAT(kstGetDeferredPipelines(), SizeIs(2));
     renderFrame(pipeline);
     EXPECT_THAT(kstGetDeferredPipelines(), IsEmpty());
     EXPECT_EQ(kstResolvePipelineHandle(pipeline), secondReload);
 
+    device.waitIdle();
+    kstDestroyGraphicsPipeline(pipeline);
+}
+
+// A vertex shader whose macros nest `levels` deep, each level doubling the preprocessor's work (and the
+// memory it holds until the compile ends): 18 levels take a few tenths of a second here.
+std::string slowVertexShader(int levels) {
+    std::string text = "#version 450\n#define A0(x) x\n";
+    for (int level = 1; level <= levels; ++level) {
+        const std::string previous = "A" + std::to_string(level - 1);
+        text += "#define A" + std::to_string(level) + "(x) " + previous + "(" + previous + "(x))\n";
+    }
+    return text + "void main() { gl_Position = vec4(A" + std::to_string(levels) + "(0.5)); }\n";
+}
+
+// Pipelines sharing a broken shader file compile it once per reload, so its report appears once.
+TEST_F(Pipelines, ABrokenShaderSharedByPipelinesIsReportedOncePerReload) {
+    startFramework();
+    copyShadersToScratchFolder("fullscreen_triangle.vert", "solid_green.frag");
+    const std::array<VkPipeline, 3> pipelines = {kstCreateGraphicsPipeline(triangleConfig()),
+                                                 kstCreateGraphicsPipeline(triangleConfig()),
+                                                 kstCreateGraphicsPipeline(triangleConfig())};
+    replaceFragmentShader("missing_semicolon.frag");
+    for (int reload = 0; reload < 2; ++reload) {
+        OutputCapture capture;
+        kstHotReloadPipelines();
+        const std::string output = capture.finish();
+        EXPECT_THAT(linesMatching(output, "ERROR:   Failed to parse shader\\[.*"), SizeIs(1)) << output;
+        EXPECT_THAT(output, HasSubstr("Hot-reloaded 0 of 3 graphics pipelines"));
+    }
+    for (const VkPipeline pipeline : pipelines) {
+        EXPECT_EQ(kstResolvePipelineHandle(pipeline), pipeline);
+        kstDestroyGraphicsPipeline(pipeline);
+    }
+}
+
+// The compiles of a reload run apart: the pipeline in use draws on until they end, and only then is
+// the new one built and put in use.
+TEST_F(Pipelines, AStartedReloadKeepsThePipelineInUseUntilItsCompilesEnd) {
+    startFramework();
+    copyShadersToScratchFolder("fullscreen_triangle.vert", "solid_green.frag");
+    const VkPipeline pipeline = kstCreateGraphicsPipeline(triangleConfig());
+    {
+        std::ofstream(vertexPath) << slowVertexShader(18);
+    }
+    OutputCapture capture;
+    kstStartPipelineReload();
+    EXPECT_TRUE(kstPipelineReloadPending());
+    EXPECT_FALSE(kstFinishPipelineReload()) << "a compile of tenths of a second ended at once";
+    int framesMeanwhile = 0;
+    while (!kstFinishPipelineReload()) {
+        EXPECT_EQ(kstResolvePipelineHandle(pipeline), pipeline);
+        renderFrame(pipeline);
+        ++framesMeanwhile;
+    }
+    const std::string output = capture.finish();
+    EXPECT_GT(framesMeanwhile, 0);
+    EXPECT_FALSE(kstPipelineReloadPending());
+    EXPECT_THAT(output, HasSubstr("Hot-reloaded 1 of 1 graphics pipelines")) << output;
+    EXPECT_NE(kstResolvePipelineHandle(pipeline), pipeline);
+    renderFrame(pipeline);
+    device.waitIdle();
+    kstDestroyGraphicsPipeline(pipeline);
+}
+
+// Reloads asked for while one is pending become one more reload after it, however many they are.
+TEST_F(Pipelines, ReloadsAskedForWhileOneIsPendingFollowItOnce) {
+    startFramework();
+    const VkPipeline pipeline = kstCreateGraphicsPipeline(triangleConfig());
+    OutputCapture capture;
+    for (int request = 0; request < 5; ++request) {
+        kstStartPipelineReload();
+    }
+    int reloadsInstalled = 0;
+    while (kstPipelineReloadPending()) {
+        reloadsInstalled += kstFinishPipelineReload() ? 1 : 0;
+    }
+    const std::string output = capture.finish();
+    EXPECT_EQ(reloadsInstalled, 2);
+    EXPECT_THAT(linesMatching(output, literalLogLine("LOG", "About to hot-reload 1 known graphics pipelines...",
+                                                     "Kestrel")),
+                SizeIs(2));
     device.waitIdle();
     kstDestroyGraphicsPipeline(pipeline);
 }

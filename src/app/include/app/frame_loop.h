@@ -41,23 +41,25 @@ struct FrameLoopParts {
 
 // What the commands of one poll leave to the loop.
 struct CommandEffects {
-    bool newPlay = false;  // start a new play once this frame's commands are applied
-    int truckPresses = 0;  // bursts asked for since the last frame, handed to the player control
+    bool newPlay = false;         // start a new play once this frame's commands are applied
+    bool reloadShaders = false;   // start one pipeline reload, however many releases asked for it
+    int truckPresses = 0;         // bursts asked for since the last frame, handed to the player control
     bool saveScreenshot = false;  // this frame, once presented, goes to the player's screenshot folder
 };
 
 // Applies one command: Quit marks the window to close, the toggles change the switches or the play's pause,
-// Pause pauses, ReloadShaders recompiles every pipeline; NewPlay, TruckBurst and SaveScreenshot are left to the
-// loop through effects, and a TruckBurst while paused is dropped, as no frame runs the control meanwhile.
+// Pause pauses; NewPlay, ReloadShaders, TruckBurst and SaveScreenshot are left to the loop through effects,
+// and a TruckBurst while paused is dropped, as no frame runs the control meanwhile.
 void applyCommand(Command command, GLFWwindow* window, PlayState& play, RenderSwitches& switches,
                   CommandEffects& effects);
 
 // Runs frames until the window should close (Escape, the close button, or a stop signal after the frame in
-// progress), maxFrames have run, or one screenshot frame has run. An error
-// raised in a key callback leaves after the event polling; a resized window gets a new swapchain before the
-// next frame; an iconified window, or one without area, waits for events and is not drawn, and that time
-// is not played. A frame that starts paused moves nothing and its time counts neither for the game nor for
-// the shaders; a new play asked for by the keys starts right after the events are polled. Losing the focus
+// progress), maxFrames have run, or one screenshot frame has run. An error raised in a key callback leaves
+// after the event polling; a resized window gets a new swapchain before the next frame; an iconified window,
+// or one without area, waits for events and is not drawn, and that time is not played. A pipeline reload
+// asked for by the keys compiles while the frames go on, and its pipelines are put in use between two frames
+// once ready. A frame that starts paused moves nothing and its time counts neither for the game nor for the
+// shaders; a new play asked for by the keys starts right after the events are polled. Losing the focus
 // pauses. The pads are polled with the events, and their commands follow the keys'. Each frame's outcomes
 // are counted into the run's score, and a best that improved is written to the best file. The game's event
 // list holds each frame's events from its physics step until the next frame begins.

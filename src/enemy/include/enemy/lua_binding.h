@@ -14,11 +14,16 @@
 // Text of a non-string error value, and of an error raised where no protected call is active.
 inline constexpr const char* kLuaPanicMessage = "An unexpected error occurred and panic has been invoked";
 
+// Bytes of a Lua error message the host keeps: an error line stays readable however long the text a
+// script raised, which could be a megabyte every frame.
+inline constexpr std::size_t kLuaErrorTextBytes = 1024;
+
 // Bytes a state may hold at once: hundreds of times what a tackler's script needs (under 30 KiB with
 // the libraries), and forty states at this limit take 640 MiB.
 inline constexpr std::size_t kLuaMemoryLimitBytes = 16u << 20;
 
-// A Lua error seen by the host; what() is "lua: error: " followed by the Lua error message.
+// A Lua error seen by the host; what() is "lua: error: " followed by the Lua error message, cut to
+// kLuaErrorTextBytes and then ending in "…".
 class LuaError : public std::runtime_error {
 public:
     explicit LuaError(const std::string& message) : std::runtime_error("lua: error: " + message) {}
@@ -53,8 +58,10 @@ private:
 
 enum class LuaLibrary { Base, Math, String };
 
-// Opens the given standard libraries in order, each under its usual global name; the base library's
-// load, loadfile and dofile accept text only and its setmetatable refuses finalizers. Raises LuaError.
+// Opens the given standard libraries in order, each under its usual global name. The base library has no
+// loadfile or dofile, its load takes text chunks from strings only, its collectgarbage runs no full
+// collection and its setmetatable refuses finalizers; the string library's functions are bounded
+// (lua_string_library.h). Raises LuaError.
 void openLuaLibraries(lua_State* state, std::initializer_list<LuaLibrary> libraries);
 
 // A host function: reads its arguments from the stack, returns the number of results it pushed.

@@ -12,6 +12,13 @@
 // times what a tackler's update needs (under a microsecond), and only milliseconds of a runaway loop.
 inline constexpr int kLuaProcessorMillisecondsPerCall = 3;
 
+// Whether the call being watched on this thread has used its budget. Long work inside one host function,
+// where no hook can run, polls this and fails the call itself (raiseLuaBudgetSpent) instead of finishing.
+bool luaCallBudgetSpent();
+
+// Raises the budget's error in the state, as the stop hook words it, placed at the script's calling line.
+[[noreturn]] void raiseLuaBudgetSpent(lua_State* state);
+
 // Arms the calling thread's watchdog for as long as it lives, unless an enclosing scope already has.
 // Arming and disarming take a system call each, so a batch of calls shares one scope; a call made
 // outside any scope arms its own. Throws LuaError when the watchdog cannot be started.
