@@ -7,7 +7,9 @@
 #include "game/frame_loop.h"
 
 #include <GLFW/glfw3.h>
+#include <glm/matrix.hpp>
 #include <kestrel.h>
+#include <mxt.h>
 
 #include <chrono>
 
@@ -23,6 +25,23 @@ void applyCommand(Command command, GLFWwindow* window, PlayState& play, RenderSw
         case Command::NewPlay: effects.newPlay = true; break;
         case Command::ReloadShaders: kstHotReloadPipelines(); break;
     }
+}
+
+HeardFrame heardFrameOf(const GameSession& game) {
+    HeardFrame frame;
+    frame.events = &game.events;
+    frame.paused = game.play.paused;
+    // The camera's own frame, from the inverse of the view: its columns are the camera's axes and place.
+    const glm::mat4 cameraToWorld = glm::inverse(mxtComputeFollowView(game.play.playerPosition, glm::mat4(1.0f)).view);
+    frame.listener.position = glm::vec3(cameraToWorld[3]);
+    frame.listener.forward = -glm::vec3(cameraToWorld[2]);
+    frame.listener.up = glm::vec3(cameraToWorld[1]);
+    for (const auto& object : game.field.gameObjects) {
+        if (object->type == ObjectType::Enemy) {
+            frame.tacklerPositions.push_back(object->position);
+        }
+    }
+    return frame;
 }
 
 namespace {
@@ -108,6 +127,9 @@ FrameStatistics runFrameLoop(FrameLoopParts parts, const FrameLoopOptions& optio
             advanceRunnerAndTacklers(game, deltaSeconds, readPlayerKeys(window));
         }
         // game.events now holds everything this frame's rules reported.
+        if (parts.audio != nullptr) {
+            parts.audio->hearFrame(heardFrameOf(game));
+        }
         double acquireWaitSeconds = 0.0;
         if (swapchainReadyForFrame(parts)) {
             const DrawnState state{game.play, game.field.gameObjects, parts.switches, game.events};

@@ -111,8 +111,12 @@ void GameRun::startFrameRendering(const Settings& settings, const RunOptions& op
     writeStartingInstanceBlocks(renderer, state, game.field.startTime);
 }
 
+void GameRun::startAudio(const AudioSettings& settings, bool muted) {
+    audio = startGameAudio(AudioRequest{settings.enabled, muted, settings.volume, settings.path});
+}
+
 FrameLoopParts GameRun::loopParts(bool depthTest) {
-    return FrameLoopParts{window.handle, input, game, switches, renderer, &vulkan.context, depthTest};
+    return FrameLoopParts{window.handle, input, game, switches, renderer, &vulkan.context, depthTest, &audio};
 }
 
 FrameRenderingSetup makeFrameRenderingSetup(GameRun& run, const Settings& settings, const RunOptions& options,

@@ -5,6 +5,7 @@
 // calls both and is the only place that applies commands.
 #include "app/key_table.h"
 #include "app/vulkan_bootstrap.h"
+#include "audio/game_audio.h"
 #include "game/game_world.h"
 #include "view/frame_rendering.h"
 #include "view/render_switches.h"
@@ -33,7 +34,11 @@ struct FrameLoopParts {
     FrameRenderer& renderer;
     VulkanContext* vulkan = nullptr;  // the swapchain kept at the window's size; null (tests of the game logic): none
     bool depthTest = true;            // what a recreated swapchain's framebuffers get
+    GameAudio* audio = nullptr;       // hears each frame's events and camera; null: no sound
 };
+
+// What the sound hears of a frame: its events, the pause, the follow view's camera and the tacklers.
+HeardFrame heardFrameOf(const GameSession& game);
 
 // What the commands of one poll leave to the loop.
 struct CommandEffects {
@@ -50,5 +55,6 @@ void applyCommand(Command command, GLFWwindow* window, PlayState& play, RenderSw
 // next frame; an iconified window, or one without area, waits for events and is not drawn, and that time
 // is not played. A frame that starts paused moves nothing and its time counts neither for the game nor for
 // the shaders; a new play asked for by the keys starts right after the events are polled. The game's event
-// list holds each frame's events from its physics step until the next frame begins.
+// list holds each frame's events from its physics step until the next frame begins; the sound hears them,
+// with the camera and the tacklers, just before the frame is drawn.
 FrameStatistics runFrameLoop(FrameLoopParts parts, const FrameLoopOptions& options);

@@ -11,6 +11,7 @@
 #include "app/run_options.h"
 #include "app/settings.h"
 #include "app/vulkan_bootstrap.h"
+#include "audio/game_audio.h"
 #include "game/game_world.h"
 #include "scene/render_resources.h"
 #include "view/banners.h"
@@ -94,6 +95,10 @@ struct GameRun {
     // Before the first frame: what the frame rendering draws with, and every instance's starting block.
     void startFrameRendering(const Settings& settings, const RunOptions& options, const SceneOptimisations& optimisations);
 
+    // Last before the first frame: the sound, off with one "Sound is off: " line when the settings, the
+    // options or the device say so.
+    void startAudio(const AudioSettings& settings, bool muted);
+
     // The loop's view of this run.
     FrameLoopParts loopParts(bool depthTest);
 
@@ -109,6 +114,7 @@ struct GameRun {
     SceneDrawables scene;                      // 10
     BannerResources banners;                   // 10
     FrameRenderer renderer;                    // before the first frame
+    GameAudio audio;                           // before the first frame; silenced first at shutdown
 };
 
 // The render switches the renderer settings ask for: wireframe selects line drawing, backface_culling
