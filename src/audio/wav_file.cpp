@@ -32,6 +32,9 @@ struct Format {
 };
 
 constexpr uint32_t kPcmFormatTag = 1;
+// WAVE_FORMAT_EXTENSIBLE: the real format is the first two bytes of a GUID at offset 24 of the chunk.
+constexpr uint32_t kExtensibleFormatTag = 0xFFFE;
+constexpr uint32_t kExtensibleFormatSize = 40;
 // Far above any real sound card's rate, so only a damaged header is refused.
 constexpr uint32_t kMaxSampleRate = 768000;
 }  // namespace
@@ -57,6 +60,9 @@ WavReadResult readWavBytes(std::span<const uint8_t> bytes) {
             }
             format = Format{littleEndian(body, 0, 2), littleEndian(body, 2, 2), littleEndian(body, 4, 4),
                             littleEndian(body, 12, 2), littleEndian(body, 14, 2)};
+            if (format->formatTag == kExtensibleFormatTag && size >= kExtensibleFormatSize) {
+                format->formatTag = littleEndian(body, 24, 2);
+            }
         } else if (tagAt(bytes, offset, "data")) {
             data = body;
         }

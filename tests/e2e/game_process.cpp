@@ -117,6 +117,11 @@ GameProcess::GameProcess(fs::path executable, std::vector<std::string> arguments
         environment.insert(environment.begin(),
                            "VK_LAYER_ENABLES=VK_VALIDATION_FEATURE_ENABLE_SYNCHRONIZATION_VALIDATION_EXT");
     }
+    // And the same silent sound output: without a chosen backend OpenAL Soft tries ALSA, which complains on
+    // standard error where there is no sound server. A test's own entries, later in the list, win.
+    if (std::getenv("ALSOFT_DRIVERS") == nullptr && std::getenv("ALSOFT_CONF") == nullptr) {
+        environment.insert(environment.begin(), "ALSOFT_DRIVERS=null");
+    }
     ChildOptions options;
     options.command = {executable.string()};
     options.command.insert(options.command.end(), arguments.begin(), arguments.end());
