@@ -97,6 +97,7 @@ GameAudio GameAudio::onDevice(SoundDevice device, float volume) {
         source = newSource(audio.bank_.buffer(SoundId::Footsteps), true, true);
         alSourcef(source, AL_REFERENCE_DISTANCE, kFootstepReferenceDistance);
         alSourcef(source, AL_ROLLOFF_FACTOR, kFootstepRolloff);
+        alSourcef(source, AL_GAIN, kFootstepGain);
     }
     return audio;
 }

@@ -47,6 +47,8 @@ inline constexpr std::size_t kOneShotCount = 5;
 inline constexpr float kFootstepReferenceDistance = 2.0f;
 inline constexpr float kFootstepRolloff = 1.5f;
 inline constexpr float kCrowdGain = 0.35f;
+// Eight tacklers around the runner step at once: each must stay well under an event's sound.
+inline constexpr float kFootstepGain = 0.4f;
 
 // The run's sound. Move-only; destroying it stops everything, then frees sources, buffers and the device.
 class GameAudio {
