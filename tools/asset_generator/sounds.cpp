@@ -45,6 +45,21 @@ void mixInto(Waveform& target, const Waveform& source, float startSeconds, float
     }
 }
 
+struct Layer {
+    Waveform samples;
+    float startSeconds = 0.0f;
+    float gain = 1.0f;
+};
+
+// The layers mixed, each from its start; the result is at least minimumSeconds long.
+Waveform layered(const std::vector<Layer>& layers, float minimumSeconds = 0.0f) {
+    Waveform out(sampleCount(minimumSeconds), 0.0f);
+    for (const Layer& layer : layers) {
+        mixInto(out, layer.samples, layer.startSeconds, layer.gain);
+    }
+    return out;
+}
+
 // A pea whistle: a tone near 2.9 kHz warbled by the pea at ~28 Hz, with a little breath.
 Waveform whistle(float seconds, uint32_t seed) {
     Waveform out(sampleCount(seconds));
@@ -127,6 +142,12 @@ Waveform loopedWithCrossfade(Waveform samples, float overlapSeconds) {
     return samples;
 }
 
+void appendTag(std::vector<uint8_t>& bytes, const char (&tag)[5]) {
+    for (int i = 0; i < 4; ++i) {
+        bytes.push_back(static_cast<uint8_t>(tag[i]));
+    }
+}
+
 void appendLittleEndian(std::vector<uint8_t>& bytes, uint32_t value, int byteCount) {
     for (int i = 0; i < byteCount; ++i) {
         bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
@@ -134,12 +155,7 @@ void appendLittleEndian(std::vector<uint8_t>& bytes, uint32_t value, int byteCou
 }
 }  // namespace
 
-Waveform synthesiseTackle() {
-    Waveform out;
-    mixInto(out, thud(0.4f, 11), 0.0f, 1.0f);
-    mixInto(out, whistle(0.45f, 12), 0.25f, 0.5f);
-    return out;
-}
+Waveform synthesiseTackle() { return layered({{thud(0.4f, 11), 0.0f, 1.0f}, {whistle(0.45f, 12), 0.25f, 0.5f}}); }
 
 Waveform synthesisePowerUpPickup() {
     Waveform out;
@@ -197,25 +213,14 @@ Waveform synthesiseTouchdown() {
         const float t = static_cast<float>(i) * kSecondsPerSample;
         cheer[i] *= trapezoid(t, cheerSeconds, 0.5f, 0.9f);
     }
-    Waveform out;
-    mixInto(out, horn, 0.0f, 0.3f);
-    mixInto(out, cheer, 0.3f, 1.0f);
-    return out;
+    return layered({{horn, 0.0f, 0.3f}, {cheer, 0.3f, 1.0f}});
 }
 
 Waveform synthesiseNewPlayWhistle() {
-    Waveform out;
-    mixInto(out, whistle(0.18f, 41), 0.0f, 1.0f);
-    mixInto(out, whistle(0.45f, 42), 0.26f, 1.0f);
-    return out;
+    return layered({{whistle(0.18f, 41), 0.0f, 1.0f}, {whistle(0.45f, 42), 0.26f, 1.0f}});
 }
 
-Waveform synthesiseFootsteps() {
-    Waveform out(sampleCount(0.5f), 0.0f);
-    mixInto(out, footfall(51), 0.0f, 1.0f);
-    mixInto(out, footfall(52), 0.25f, 0.85f);
-    return out;
-}
+Waveform synthesiseFootsteps() { return layered({{footfall(51), 0.0f, 1.0f}, {footfall(52), 0.25f, 0.85f}}, 0.5f); }
 
 Waveform synthesiseCrowdLoop() { return loopedWithCrossfade(crowdNoise(3.25f, 61, 0.6f), 0.25f); }
 
@@ -228,9 +233,10 @@ std::vector<uint8_t> writeWavFile(const Waveform& samples, float peak) {
     const auto dataBytes = static_cast<uint32_t>(samples.size() * 2);
     std::vector<uint8_t> bytes;
     bytes.reserve(44 + dataBytes);
-    bytes.insert(bytes.end(), {'R', 'I', 'F', 'F'});
+    appendTag(bytes, "RIFF");
     appendLittleEndian(bytes, 36 + dataBytes, 4);
-    bytes.insert(bytes.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    appendTag(bytes, "WAVE");
+    appendTag(bytes, "fmt ");
     appendLittleEndian(bytes, 16, 4);                     // format chunk size
     appendLittleEndian(bytes, 1, 2);                      // PCM
     appendLittleEndian(bytes, 1, 2);                      // mono
@@ -238,7 +244,7 @@ std::vector<uint8_t> writeWavFile(const Waveform& samples, float peak) {
     appendLittleEndian(bytes, kSoundSampleRate * 2, 4);  // bytes per second
     appendLittleEndian(bytes, 2, 2);                      // bytes per frame
     appendLittleEndian(bytes, 16, 2);                     // bits per sample
-    bytes.insert(bytes.end(), {'d', 'a', 't', 'a'});
+    appendTag(bytes, "data");
     appendLittleEndian(bytes, dataBytes, 4);
     for (const float sample : samples) {
         const long value = std::lround(std::clamp(sample * scale, -1.0f, 1.0f) * 32767.0f);
