@@ -12,6 +12,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
@@ -19,12 +20,12 @@
 #include <vector>
 
 namespace {
-constexpr int kRunPairs = 3;
+constexpr int kRunPairs = 5;
 
 double childProcessorSeconds() {
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
@@ -49,17 +50,23 @@ void MixerProcessorTimeAgainstMute(benchmark::State& state) {
                                                   "ALSOFT_CONF=" + conf};
     double withSound = 0.0;
     double withoutSound = 0.0;
+    std::vector<double> pairRatios;
     for (auto _ : state) {
         try {
             for (int pair = 0; pair < kRunPairs; ++pair) {
                 // Which run goes first alternates, so that neither always meets a warmer machine.
+                double sound = 0.0;
+                double mute = 0.0;
                 if (pair % 2 == 0) {
-                    withSound += processorSecondsOf(arguments, environment);
-                    withoutSound += processorSecondsOf(muted, environment);
+                    sound = processorSecondsOf(arguments, environment);
+                    mute = processorSecondsOf(muted, environment);
                 } else {
-                    withoutSound += processorSecondsOf(muted, environment);
-                    withSound += processorSecondsOf(arguments, environment);
+                    mute = processorSecondsOf(muted, environment);
+                    sound = processorSecondsOf(arguments, environment);
                 }
+                withSound += sound;
+                withoutSound += mute;
+                pairRatios.push_back(sound / mute);
             }
         } catch (const std::exception& error) {
             state.SkipWithError(error.what());
@@ -69,6 +76,11 @@ void MixerProcessorTimeAgainstMute(benchmark::State& state) {
     state.counters["cpu_with_sound_s"] = withSound / kRunPairs;
     state.counters["cpu_muted_s"] = withoutSound / kRunPairs;
     state.counters["ratio"] = withoutSound > 0.0 ? withSound / withoutSound : 0.0;
+    // One pair that met a burst of load elsewhere moves the mean ratio; the median pair does not.
+    if (!pairRatios.empty()) {
+        std::sort(pairRatios.begin(), pairRatios.end());
+        state.counters["median_pair_ratio"] = pairRatios[pairRatios.size() / 2];
+    }
 }
 
 // The start-up extra, in this process: the device opened and the sounds loaded, as the run does it.
