@@ -27,8 +27,9 @@ void applyCommand(Command command, GLFWwindow* window, PlayState& play, RenderSw
     }
 }
 
-HeardFrame heardFrameOf(const GameSession& game) {
+HeardFrame heardFrameOf(const GameSession& game, float deltaSeconds) {
     HeardFrame frame;
+    frame.deltaSeconds = deltaSeconds;
     frame.events = &game.events;
     frame.paused = game.play.paused;
     // The camera's own frame, from the inverse of the view: its columns are the camera's axes and place.
@@ -128,7 +129,7 @@ FrameStatistics runFrameLoop(FrameLoopParts parts, const FrameLoopOptions& optio
         }
         // game.events now holds everything this frame's rules reported.
         if (parts.audio != nullptr) {
-            parts.audio->hearFrame(heardFrameOf(game));
+            parts.audio->hearFrame(heardFrameOf(game, deltaSeconds));
         }
         double acquireWaitSeconds = 0.0;
         if (swapchainReadyForFrame(parts)) {

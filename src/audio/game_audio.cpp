@@ -4,6 +4,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <glm/geometric.hpp>
 
 #include <algorithm>
 #include <utility>
@@ -58,6 +59,7 @@ GameAudio& GameAudio::operator=(GameAudio&& other) noexcept {
         crowd_ = std::exchange(other.crowd_, 0);
         footsteps_ = std::exchange(other.footsteps_, {});
         pausedSources_ = std::move(other.pausedSources_);
+        previousTacklers_ = std::move(other.previousTacklers_);
         paused_ = std::exchange(other.paused_, false);
         crowdStarted_ = std::exchange(other.crowdStarted_, false);
     }
@@ -97,7 +99,6 @@ GameAudio GameAudio::onDevice(SoundDevice device, float volume) {
         source = newSource(audio.bank_.buffer(SoundId::Footsteps), true, true);
         alSourcef(source, AL_REFERENCE_DISTANCE, kFootstepReferenceDistance);
         alSourcef(source, AL_ROLLOFF_FACTOR, kFootstepRolloff);
-        alSourcef(source, AL_GAIN, kFootstepGain);
     }
     return audio;
 }
@@ -153,20 +154,30 @@ void GameAudio::followPause(bool paused) {
 }
 
 void GameAudio::placeFootsteps(const HeardFrame& frame) {
-    const std::vector<std::size_t> heard = chooseNearestTacklers(frame.tacklerPositions, frame.listener.position);
+    const std::vector<glm::vec3>& positions = frame.tacklerPositions;
+    const std::vector<std::size_t> heard = chooseNearestTacklers(positions, frame.listener.position);
+    const bool comparable = previousTacklers_.size() == positions.size() && frame.deltaSeconds > 0.0f;
     for (std::size_t slot = 0; slot < footsteps_.size(); ++slot) {
         const ALuint source = footsteps_[slot];
         if (slot >= heard.size()) {
             alSourceStop(source);
             continue;
         }
-        const glm::vec3 position = frame.tacklerPositions[heard[slot]];
+        const std::size_t tackler = heard[slot];
+        const glm::vec3 position = positions[tackler];
+        const bool running =
+            comparable && glm::distance(position, previousTacklers_[tackler]) > kRunningSpeed * frame.deltaSeconds;
         alSource3f(source, AL_POSITION, position.x, position.y, position.z);
+        // The loop plays on at gain 0 while the tackler stands, so starting again does not click.
+        alSourcef(source, AL_GAIN, running ? kFootstepGain : 0.0f);
         if (!isPlaying(source)) {
             // Slots start at different points of the loop, so near tacklers do not step in unison.
             alSourcef(source, AL_SEC_OFFSET, 0.0625f * static_cast<float>(slot));
             alSourcePlay(source);
         }
+    }
+    if (frame.deltaSeconds > 0.0f) {
+        previousTacklers_ = positions;
     }
 }
 

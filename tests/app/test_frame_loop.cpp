@@ -89,7 +89,7 @@ TEST_F(FrameLoopOnAWindow, TheSoundHearsTheFrameFromTheCamera) {
     play().playerPosition = glm::vec3(2.0f, -0.5f, -10.0f);
     play().paused = true;
     events().push_back({GameEventKind::Tackle, play().playerPosition, 0});
-    const HeardFrame frame = heardFrameOf(game());
+    const HeardFrame frame = heardFrameOf(game(), 0.25f);
     const glm::vec3 eye = mxtComputeFollowView(play().playerPosition, glm::mat4(1.0f)).eye;
     for (int axis = 0; axis < 3; ++axis) {
         EXPECT_NEAR(frame.listener.position[axis], eye[axis], 1e-5f) << axis;
@@ -101,6 +101,7 @@ TEST_F(FrameLoopOnAWindow, TheSoundHearsTheFrameFromTheCamera) {
     ASSERT_NE(frame.events, nullptr);
     EXPECT_EQ(frame.events->size(), 1u);
     EXPECT_TRUE(frame.paused);
+    EXPECT_EQ(frame.deltaSeconds, 0.25f);
 }
 
 // While paused no script runs and nothing moves, however long the frames take.

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,16 @@ struct LoopbackAudio {
         frame.paused = paused;
         frame.listener = listener;
         frame.tacklerPositions = std::move(tacklers);
+        frame.deltaSeconds = kFrameSeconds;
         audio.hearFrame(frame);
     }
+    // Two frames in which one tackler (or none) runs at 1 unit a second along x to its place.
+    void hearRunning(std::optional<glm::vec3> tackler, Listener listener = {}) {
+        const glm::vec3 step(kFrameSeconds, 0.0f, 0.0f);
+        hear({}, false, tackler ? std::vector<glm::vec3>{*tackler - step} : std::vector<glm::vec3>{}, listener);
+        hear({}, false, tackler ? std::vector<glm::vec3>{*tackler} : std::vector<glm::vec3>{}, listener);
+    }
+    static constexpr float kFrameSeconds = 0.05f;
     // The next frames of the mix, interleaved left, right.
     std::vector<float> render(std::size_t frames) { return renderLoopbackSamples(*audio.device(), frames); }
 };
@@ -143,7 +152,7 @@ TEST(GameAudio, TacklersAreHeardWhereTheyStandAroundTheCamera) {
         std::vector<float> mixes[2];
         for (const bool withTackler : {true, false}) {
             LoopbackAudio run;
-            run.hear({}, false, withTackler ? std::vector<glm::vec3>{c.tackler} : std::vector<glm::vec3>{}, c.listener);
+            run.hearRunning(withTackler ? std::optional<glm::vec3>(c.tackler) : std::nullopt, c.listener);
             mixes[withTackler ? 0 : 1] = run.render(kSampleRate / 2);
         }
         const std::vector<float> steps = difference(mixes[0], mixes[1]);
@@ -164,13 +173,27 @@ TEST(GameAudio, AFarTacklerIsNearlySilent) {
         std::vector<float> mixes[2];
         for (const bool withTackler : {true, false}) {
             LoopbackAudio run;
-            run.hear({}, false, withTackler ? std::vector<glm::vec3>{{0.0f, 0.0f, -distance}} : std::vector<glm::vec3>{});
+            run.hearRunning(withTackler ? std::optional<glm::vec3>(glm::vec3(0.0f, 0.0f, -distance)) : std::nullopt);
             mixes[withTackler ? 0 : 1] = run.render(kSampleRate / 2);
         }
         loudness[distance < 10.0f ? 0 : 1] = rootMeanSquare(difference(mixes[0], mixes[1]));
     }
     ASSERT_GT(loudness[0], 1e-3);
     EXPECT_LT(loudness[1], 0.02 * loudness[0]);
+}
+
+// Tacklers leaning on the tackled runner, or waiting for the snap, make no footsteps.
+TEST(GameAudio, AStandingTacklerIsNotHeard) {
+    std::vector<float> mixes[2];
+    for (const bool withTackler : {true, false}) {
+        LoopbackAudio run;
+        const std::vector<glm::vec3> tacklers =
+            withTackler ? std::vector<glm::vec3>{{-3.0f, 0.0f, 0.0f}} : std::vector<glm::vec3>{};
+        run.hear({}, false, tacklers);
+        run.hear({}, false, tacklers);
+        mixes[withTackler ? 0 : 1] = run.render(kSampleRate / 2);
+    }
+    EXPECT_LT(rootMeanSquare(difference(mixes[0], mixes[1])), 1e-5);
 }
 
 TEST(GameAudio, ANewPlayStopsWhatPlaysBeforeItsWhistle) {
@@ -189,6 +212,7 @@ TEST(GameAudio, ANewPlayStopsWhatPlaysBeforeItsWhistle) {
 
 TEST(GameAudio, VolumeZeroIsSilence) {
     LoopbackAudio run(0.0f);
+    run.hearRunning(glm::vec3(-3.0f, 0.0f, 0.0f));
     run.hear(eventsOf(GameEventKind::Tackle), false, {{-3.0f, 0.0f, 0.0f}});
     EXPECT_EQ(loudest(run.render(kSampleRate)), 0.0f);
 }

@@ -37,8 +37,9 @@ struct FrameLoopParts {
     GameAudio* audio = nullptr;       // hears each frame's events and camera; null: no sound
 };
 
-// What the sound hears of a frame: its events, the pause, the follow view's camera and the tacklers.
-HeardFrame heardFrameOf(const GameSession& game);
+// What the sound hears of a frame that played deltaSeconds: its events, the pause, the follow view's camera
+// and the tacklers.
+HeardFrame heardFrameOf(const GameSession& game, float deltaSeconds);
 
 // What the commands of one poll leave to the loop.
 struct CommandEffects {

@@ -37,6 +37,7 @@ struct HeardFrame {
     bool paused = false;                    // the play's pause
     Listener listener;
     std::vector<glm::vec3> tacklerPositions;
+    float deltaSeconds = 0.0f;  // the game time since the previous frame, which tells running tacklers from still ones
 };
 
 // The one-shot sounds, one source each, so a repeat restarts its own sound and cuts no other.
@@ -49,6 +50,8 @@ inline constexpr float kFootstepRolloff = 1.5f;
 inline constexpr float kCrowdGain = 0.35f;
 // Eight tacklers around the runner step at once: each must stay well under an event's sound.
 inline constexpr float kFootstepGain = 0.4f;
+// Slower than this a tackler stands (or leans on the tackled runner) and makes no footsteps.
+inline constexpr float kRunningSpeed = 0.5f;  // units per second
 
 // The run's sound. Move-only; destroying it stops everything, then frees sources, buffers and the device.
 class GameAudio {
@@ -67,8 +70,8 @@ public:
     static GameAudio onDevice(SoundDevice device, float volume);
 
     // Plays the frame's events once each (a new play first stops what plays, then whistles), follows the
-    // pause, moves the listener and gives the nearest tacklers their footsteps; a device found lost ends
-    // sound with one WARNING.
+    // pause, moves the listener and gives the nearest tacklers their footsteps, heard while they run; a
+    // device found lost ends sound with one WARNING.
     void hearFrame(const HeardFrame& frame);
     // Stops every source, as before shutdown.
     void stopAll();
@@ -87,6 +90,7 @@ private:
     uint32_t crowd_ = 0;
     std::array<uint32_t, kMaxHeardTacklers> footsteps_{};
     std::vector<uint32_t> pausedSources_;  // what was playing when the pause began
+    std::vector<glm::vec3> previousTacklers_;  // the positions of the last frame that moved
     bool paused_ = false;
     bool crowdStarted_ = false;
 };
