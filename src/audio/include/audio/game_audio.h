@@ -42,6 +42,7 @@ struct HeardFrame {
 
 // The one-shot sounds, one source each, so a repeat restarts its own sound and cuts no other.
 inline constexpr std::size_t kOneShotCount = 5;
+static_assert(static_cast<std::size_t>(SoundId::NewPlay) + 1 == kOneShotCount, "one-shot sounds come first in SoundId");
 
 // Footsteps fall off with distance from the reference on (exponent 1.5), so 3 units away is about half as
 // loud as 2 and 60 units is 30^-1.5, under 1 % of full: near silent.
