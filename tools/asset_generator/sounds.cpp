@@ -45,6 +45,17 @@ void mixInto(Waveform& target, const Waveform& source, float startSeconds, float
     }
 }
 
+// seconds of samples, sample i at time t from voice(i, t); a voice keeps its own state (its phase, its
+// filters) from one sample to the next, so it is called in order.
+template <typename Voice>
+Waveform synthesise(float seconds, Voice voice) {
+    Waveform out(sampleCount(seconds));
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        out[i] = voice(i, static_cast<float>(i) * kSecondsPerSample);
+    }
+    return out;
+}
+
 struct Layer {
     Waveform samples;
     float startSeconds = 0.0f;
@@ -62,60 +73,46 @@ Waveform layered(const std::vector<Layer>& layers, float minimumSeconds = 0.0f) 
 
 // A pea whistle: a tone near 2.9 kHz warbled by the pea at ~28 Hz, with a little breath.
 Waveform whistle(float seconds, uint32_t seed) {
-    Waveform out(sampleCount(seconds));
-    float phase = 0.0f;
-    LowPass breath;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const float t = static_cast<float>(i) * kSecondsPerSample;
+    return synthesise(seconds, [seconds, seed, phase = 0.0f, breath = LowPass{}](std::size_t i, float t) mutable {
         const float frequency = 2900.0f + 180.0f * std::sin(kTwoPi * 28.0f * t);
         phase += kTwoPi * frequency * kSecondsPerSample;
         const float tone = std::sin(phase) + 0.2f * std::sin(2.0f * phase);
         const float air = breath.step(noiseAt(i, seed), 4000.0f);
-        out[i] = (0.8f * tone + 0.5f * air) * trapezoid(t, seconds, 0.015f, 0.06f);
-    }
-    return out;
+        return (0.8f * tone + 0.5f * air) * trapezoid(t, seconds, 0.015f, 0.06f);
+    });
 }
 
 // A body blow: a low tone falling from 90 to 45 Hz under a short burst of muffled noise.
 Waveform thud(float seconds, uint32_t seed) {
-    Waveform out(sampleCount(seconds));
-    float phase = 0.0f;
-    LowPass muffle;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const float t = static_cast<float>(i) * kSecondsPerSample;
+    return synthesise(seconds, [seed, phase = 0.0f, muffle = LowPass{}](std::size_t i, float t) mutable {
         phase += kTwoPi * (45.0f + 45.0f * std::exp(-t / 0.05f)) * kSecondsPerSample;
         const float body = std::sin(phase) * attackDecay(t, 0.003f, 0.09f);
         const float impact = muffle.step(noiseAt(i, seed), 900.0f) * attackDecay(t, 0.002f, 0.03f);
-        out[i] = body + 2.5f * impact;
-    }
-    return out;
+        return body + 2.5f * impact;
+    });
 }
 
 // One footfall on turf: a soft low knock with a brush of grass.
 Waveform footfall(uint32_t seed) {
-    Waveform out(sampleCount(0.12f));
-    float phase = 0.0f;
-    LowPass grass;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const float t = static_cast<float>(i) * kSecondsPerSample;
+    return synthesise(0.12f, [seed, phase = 0.0f, grass = LowPass{}](std::size_t i, float t) mutable {
         phase += kTwoPi * 110.0f * kSecondsPerSample;
         const float knock = std::sin(phase) * attackDecay(t, 0.004f, 0.025f);
         const float brush = grass.step(noiseAt(i, seed), 1800.0f) * attackDecay(t, 0.006f, 0.035f);
-        out[i] = knock + 1.5f * brush;
-    }
-    return out;
+        return knock + 1.5f * brush;
+    });
 }
 
 // Crowd noise: bands of noise that swell and fade at their own slow rates, like many voices at once.
 Waveform crowdNoise(float seconds, uint32_t seed, float brightness) {
-    Waveform out(sampleCount(seconds));
-    const float bandHertz[] = {350.0f, 700.0f, 1300.0f, 2400.0f};
-    const float swellHertz[] = {0.7f, 1.1f, 1.7f, 2.3f};
-    LowPass low[4];
-    LowPass high[4];
-    LowPass hush;  // takes the hiss off the top, which single-pole bands let through
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const float t = static_cast<float>(i) * kSecondsPerSample;
+    static constexpr float bandHertz[] = {350.0f, 700.0f, 1300.0f, 2400.0f};
+    static constexpr float swellHertz[] = {0.7f, 1.1f, 1.7f, 2.3f};
+    struct Filters {
+        LowPass low[4];
+        LowPass high[4];
+        LowPass hush;  // takes the hiss off the top, which single-pole bands let through
+    };
+    return synthesise(seconds, [seed, brightness, filters = Filters{}](std::size_t i, float t) mutable {
+        auto& [low, high, hush] = filters;
         float sum = 0.0f;
         for (int band = 0; band < 4; ++band) {
             const float noise = noiseAt(i, seed + static_cast<uint32_t>(band));
@@ -124,9 +121,8 @@ Waveform crowdNoise(float seconds, uint32_t seed, float brightness) {
             const float swell = 0.6f + 0.4f * std::sin(kTwoPi * swellHertz[band] * t + static_cast<float>(band));
             sum += filtered * swell * (band < 2 ? 1.0f : brightness);
         }
-        out[i] = hush.step(sum, 2500.0f * brightness);
-    }
-    return out;
+        return hush.step(sum, 2500.0f * brightness);
+    });
 }
 
 // The last overlap seconds are blended into the first ones and dropped, so playing the result again and
@@ -161,25 +157,18 @@ Waveform synthesisePowerUpPickup() {
     Waveform out;
     const float noteHertz[] = {988.0f, 1319.0f, 1760.0f};
     for (int note = 0; note < 3; ++note) {
-        Waveform chime(sampleCount(0.2f));
-        for (std::size_t i = 0; i < chime.size(); ++i) {
-            const float t = static_cast<float>(i) * kSecondsPerSample;
-            const float phase = kTwoPi * noteHertz[note] * t;
-            chime[i] = (std::sin(phase) + 0.3f * std::sin(3.0f * phase)) * attackDecay(t, 0.004f, 0.06f);
-        }
+        const Waveform chime = synthesise(0.2f, [hertz = noteHertz[note]](std::size_t, float t) {
+            const float phase = kTwoPi * hertz * t;
+            return (std::sin(phase) + 0.3f * std::sin(3.0f * phase)) * attackDecay(t, 0.004f, 0.06f);
+        });
         mixInto(out, chime, 0.07f * static_cast<float>(note), 1.0f);
     }
     return out;
 }
 
 Waveform synthesiseTruckBurst() {
-    const float seconds = 0.5f;
-    Waveform out(sampleCount(seconds));
-    LowPass low;
-    LowPass high;
-    float phase = 0.0f;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const float t = static_cast<float>(i) * kSecondsPerSample;
+    constexpr float seconds = 0.5f;
+    return synthesise(seconds, [low = LowPass{}, high = LowPass{}, phase = 0.0f](std::size_t i, float t) mutable {
         const float progress = t / seconds;
         // The whoosh's band sweeps up from 300 Hz to 3 kHz.
         const float cutoff = 300.0f * std::pow(10.0f, progress);
@@ -187,32 +176,28 @@ Waveform synthesiseTruckBurst() {
         const float whoosh = low.step(noise, cutoff) - high.step(noise, cutoff * 0.3f);
         phase += kTwoPi * (150.0f + 450.0f * progress) * kSecondsPerSample;
         const float engine = std::sin(phase) + 0.5f * std::sin(2.0f * phase) + 0.25f * std::sin(3.0f * phase);
-        out[i] = (2.0f * whoosh + 0.35f * engine) * trapezoid(t, seconds, 0.03f, 0.15f);
-    }
-    return out;
+        return (2.0f * whoosh + 0.35f * engine) * trapezoid(t, seconds, 0.03f, 0.15f);
+    });
 }
 
 Waveform synthesiseTouchdown() {
-    const float hornSeconds = 1.2f;
-    Waveform horn(sampleCount(hornSeconds));
-    // A major chord on 220 Hz, each note a bright stack of harmonics like an air horn.
-    const float chordHertz[] = {220.0f, 277.2f, 329.6f};
-    for (std::size_t i = 0; i < horn.size(); ++i) {
-        const float t = static_cast<float>(i) * kSecondsPerSample;
+    constexpr float hornSeconds = 1.2f;
+    const Waveform horn = synthesise(hornSeconds, [](std::size_t, float t) {
+        // A major chord on 220 Hz, each note a bright stack of harmonics like an air horn.
+        constexpr float chordHertz[] = {220.0f, 277.2f, 329.6f};
         float sum = 0.0f;
         for (const float root : chordHertz) {
             for (int harmonic = 1; harmonic <= 6; ++harmonic) {
                 sum += std::sin(kTwoPi * root * static_cast<float>(harmonic) * t) / static_cast<float>(harmonic);
             }
         }
-        horn[i] = sum * trapezoid(t, hornSeconds, 0.04f, 0.2f);
-    }
-    const float cheerSeconds = 2.2f;
-    Waveform cheer = crowdNoise(cheerSeconds, 31, 1.6f);
-    for (std::size_t i = 0; i < cheer.size(); ++i) {
-        const float t = static_cast<float>(i) * kSecondsPerSample;
-        cheer[i] *= trapezoid(t, cheerSeconds, 0.5f, 0.9f);
-    }
+        return sum * trapezoid(t, hornSeconds, 0.04f, 0.2f);
+    });
+    constexpr float cheerSeconds = 2.2f;
+    const Waveform crowd = crowdNoise(cheerSeconds, 31, 1.6f);
+    const Waveform cheer = synthesise(cheerSeconds, [&crowd](std::size_t i, float t) {
+        return crowd[i] * trapezoid(t, cheerSeconds, 0.5f, 0.9f);
+    });
     return layered({{horn, 0.0f, 0.3f}, {cheer, 0.3f, 1.0f}});
 }
 
