@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -75,6 +76,24 @@ bool waitForGrowth(const fs::path& path, std::uintmax_t bytes, Milliseconds time
     return true;
 }
 
+// Waits until the file being written holds a sample that is not zero: the frames, and the crowd, have begun.
+// Its header's sizes are written only when the device closes, so the samples are read past the header as
+// the wave output lays it out (RIFF, WAVE, a 40-byte format chunk, the data chunk's header).
+bool waitForSound(const fs::path& path, Milliseconds timeout) {
+    constexpr std::size_t kHeaderBytes = 12 + 8 + 40 + 8;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::string bytes = sizeOf(path) > kHeaderBytes ? readFile(path) : std::string();
+        for (std::size_t i = kHeaderBytes; i + 1 < bytes.size(); i += 2) {
+            if (bytes[i] != 0 || bytes[i + 1] != 0) {
+                return true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
 int countLines(const std::string& text, const std::regex& pattern) {
     int count = 0;
     for (const std::string& line : linesOf(text)) {
@@ -107,6 +126,60 @@ TEST(GameSound, ATackleOfTheIdleRunnerIsHeardAfterTheCrowdBegan) {
     const std::vector<float> beforeTackle(mix.begin(), mix.begin() + static_cast<std::ptrdiff_t>(tackleMatch.offset));
     const SoundMatch crowdMatch = findSound(beforeTackle, shippedSound(SoundId::Crowd), kSampleRate / 2);
     EXPECT_GT(crowdMatch.correlation, 0.5) << "the crowd was not heard before the tackle";
+}
+
+struct SilentStretch {
+    std::size_t begin = 0;
+    std::size_t length = 0;
+};
+
+// The longest run of silent samples after the first sound, ended by sound again.
+SilentStretch longestSilenceBetweenSounds(const std::vector<float>& mix) {
+    constexpr float kSilent = 2.0f / 32768.0f;
+    const auto heard = [&](std::size_t i) { return std::fabs(mix[i]) > kSilent; };
+    std::size_t i = 0;
+    while (i < mix.size() && !heard(i)) {
+        ++i;
+    }
+    SilentStretch longest;
+    while (i < mix.size()) {
+        const std::size_t begin = i;
+        while (i < mix.size() && !heard(i)) {
+            ++i;
+        }
+        if (i < mix.size() && i - begin > longest.length) {
+            longest = SilentStretch{begin, i - begin};
+        }
+        ++i;
+    }
+    return longest;
+}
+
+// P silences everything (the crowd too) until P again, and then the crowd goes on.
+TEST(GameSound, PSilencesEverySoundUntilItIsPressedAgain) {
+    ProjectCopy tree;
+    const TemporaryFolder output{"fennick-e2e-sound-"};
+    const fs::path wave = output.path() / "heard.wav";
+    GameProcess game(tree.executable(), {"--seed=3"}, waveOutput(output.path(), wave.string()));
+    ASSERT_TRUE(waitForSound(wave, kStartTimeout)) << game.standardError();
+    ASSERT_TRUE(game.focusWindow(kFrameTimeout));
+    ASSERT_TRUE(waitForGrowth(wave, kBytesPerSecond / 2, kFrameTimeout));
+    ASSERT_TRUE(game.tapKey("p"));
+    ASSERT_TRUE(waitForGrowth(wave, 2 * kBytesPerSecond, kFrameTimeout));
+    ASSERT_TRUE(game.tapKey("p"));
+    ASSERT_TRUE(waitForGrowth(wave, kBytesPerSecond, kFrameTimeout));
+    ASSERT_NO_FATAL_FAILURE(expectCleanEscape(game));
+
+    const WavReadResult heard = readWavFile(wave.string());
+    ASSERT_TRUE(heard.clip) << heard.error;
+    const std::vector<float> mix = monoFrom(heard.clip->samples, heard.clip->channels);
+    const SilentStretch silence = longestSilenceBetweenSounds(mix);
+    // Two seconds of file were written while paused; the frames around the key presses take some of them.
+    EXPECT_GT(silence.length, static_cast<std::size_t>(kSampleRate)) << "no silence while paused";
+    const std::size_t after = silence.begin + silence.length;
+    const std::size_t before = silence.begin > kSampleRate / 4 ? silence.begin - kSampleRate / 4 : 0;
+    EXPECT_GT(rootMeanSquare(mix, before, silence.begin), 1e-3) << "silence before P";
+    EXPECT_GT(rootMeanSquare(mix, after, after + kSampleRate / 4), 1e-3) << "no sound after P again";
 }
 
 // Sound off is one line and silence; the game itself plays as ever.
