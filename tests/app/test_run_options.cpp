@@ -162,9 +162,8 @@ TEST(UsageText, NamesTheProgramAndEveryOption) {
     const std::string usage = usageText();
     EXPECT_THAT(usage, testing::StartsWith("Usage: fennick [options]\n"));
     for (const char* option : {"--screenshot[=NAME]", "--window-settings=PATH", "--camera-settings=PATH",
-                               "--renderer-settings=PATH", "--frames=N", "--seed=N",
-                               "--unsupported-format=NAME", "--audio-settings=PATH", "--mute", "-h, --help",
-                               "--version"}) {
+                               "--renderer-settings=PATH", "--frames=N", "--seed=N", "--unsupported-format=NAME",
+                               "--audio-settings=PATH", "--mute", "-h, --help", "--version"}) {
         EXPECT_THAT(usage, testing::HasSubstr("\n  " + std::string(option) + " ")) << option;
     }
 }

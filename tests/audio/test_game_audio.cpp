@@ -110,8 +110,8 @@ TEST(GameAudio, EachEventPlaysItsOwnSoundOnceFromTheFrameThatHeardIt) {
         const SoundMatch match = findSound(alone, clip, clip.size());
         EXPECT_GT(match.correlation, 0.99) << static_cast<int>(c.kind);
         EXPECT_NEAR(static_cast<double>(match.offset), kBefore, 64.0) << static_cast<int>(c.kind);
-        EXPECT_LT(rootMeanSquare(alone, kBefore + clip.size() + 256), 1e-5) << static_cast<int>(c.kind)
-                                                                            << ": played more than once";
+        EXPECT_LT(rootMeanSquare(alone, kBefore + clip.size() + 256), 1e-5)
+            << static_cast<int>(c.kind) << ": played more than once";
     }
 }
 
@@ -219,7 +219,8 @@ TEST(GameAudio, VolumeZeroIsSilence) {
 
 TEST(GameAudio, NoDeviceMeansOneLineAndSilence) {
     OutputCapture capture;
-    GameAudio audio = startGameAudio(AudioRequest{}, SoundDeviceOpening{std::nullopt, "no sound device could be opened"});
+    GameAudio audio =
+        startGameAudio(AudioRequest{}, SoundDeviceOpening{std::nullopt, "no sound device could be opened"});
     GameEventList events = eventsOf(GameEventKind::Tackle);
     HeardFrame frame;
     frame.events = &events;

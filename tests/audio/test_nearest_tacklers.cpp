@@ -9,8 +9,7 @@ TEST(ChooseNearestTacklers, KeepsTheEightNearestNearestFirst) {
         // Tackler i stands 12 - i units ahead of the listener, so the last ones are the nearest.
         positions.push_back({0.0f, 0.0f, -static_cast<float>(12 - i)});
     }
-    EXPECT_EQ(chooseNearestTacklers(positions, glm::vec3(0.0f)),
-              (std::vector<std::size_t>{11, 10, 9, 8, 7, 6, 5, 4}));
+    EXPECT_EQ(chooseNearestTacklers(positions, glm::vec3(0.0f)), (std::vector<std::size_t>{11, 10, 9, 8, 7, 6, 5, 4}));
 }
 
 TEST(ChooseNearestTacklers, FollowsTheListenerAndBreaksTiesByIndex) {

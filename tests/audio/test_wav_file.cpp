@@ -26,7 +26,7 @@ struct WavParts {
     std::vector<int16_t> samples = {0, 1000, -1000, 32767, -32768, 7};
     bool withFormat = true;
     bool withData = true;
-    bool extensible = false;  // the 40-byte format chunk, its real format in a GUID
+    bool extensible = false;      // the 40-byte format chunk, its real format in a GUID
     std::string chunkBeforeData;  // an extra chunk's body, written before the data
 };
 
@@ -115,10 +115,17 @@ TEST(ReadWavBytes, RefusesADamagedFileWithItsReason) {
         {"no data chunk", with([](WavParts& p) { p.withData = false; }), "it has no data chunk"},
         {"floating point", with([](WavParts& p) { p.formatTag = 3; }), "it is not 16-bit PCM"},
         {"8 bits", with([](WavParts& p) { p.bitsPerSample = 8; }), "it is not 16-bit PCM"},
-        {"six channels", with([](WavParts& p) { p.channels = 6; p.samples.resize(12); }), "it has 6 channels, not 1 or 2"},
+        {"six channels", with([](WavParts& p) {
+             p.channels = 6;
+             p.samples.resize(12);
+         }),
+         "it has 6 channels, not 1 or 2"},
         {"rate 0", with([](WavParts& p) { p.sampleRate = 0; }), "its sample rate 0 is not usable"},
         {"no samples", with([](WavParts& p) { p.samples.clear(); }), "it holds no samples"},
-        {"half a stereo frame", with([](WavParts& p) { p.channels = 2; p.samples.resize(5); }),
+        {"half a stereo frame", with([](WavParts& p) {
+             p.channels = 2;
+             p.samples.resize(5);
+         }),
          "its data is not a whole number of frames"},
     };
     for (const auto& c : cases) {

@@ -21,15 +21,15 @@
 namespace {
 namespace fs = std::filesystem;
 
-constexpr int kSampleRate = 22050;  // the sounds' own rate, so the mix is not resampled
+constexpr int kSampleRate = 22050;                           // the sounds' own rate, so the mix is not resampled
 constexpr std::uintmax_t kBytesPerSecond = kSampleRate * 4;  // 16-bit stereo
 
 // The environment that sends the game's mix to wavePath (empty: a wave output without a file, which
 // cannot open) through an alsoft.conf written beside it.
 std::vector<std::string> waveOutput(const fs::path& folder, const std::string& wavePath) {
     const fs::path conf = folder / "alsoft.conf";
-    std::string text = "[general]\nchannels = stereo\nsample-type = int16\nfrequency = " +
-                       std::to_string(kSampleRate) + "\n";
+    std::string text =
+        "[general]\nchannels = stereo\nsample-type = int16\nfrequency = " + std::to_string(kSampleRate) + "\n";
     if (!wavePath.empty()) {
         text += "[wave]\nfile = " + wavePath + "\n";
     }
@@ -109,7 +109,8 @@ TEST(GameSound, ATackleOfTheIdleRunnerIsHeardAfterTheCrowdBegan) {
     GameProcess game(tree.executable(), {"--seed=3"}, waveOutput(output.path(), wave.string()));
     const std::regex gameOver("^" + literalLogLine("LOG", "GAME OVER", "Main") + "$");
     ASSERT_TRUE(game.waitForOutputLines(gameOver, 1, Milliseconds(300000 * kTimeScale)))
-        << "the runner was never tackled\n" << game.standardError();
+        << "the runner was never tackled\n"
+        << game.standardError();
     // The tackle's whole sound, and a little more, must be in the file before the game is left.
     ASSERT_TRUE(waitForGrowth(wave, 2 * kBytesPerSecond, kFrameTimeout));
     ASSERT_TRUE(game.focusWindow(kFrameTimeout));
@@ -187,13 +188,16 @@ TEST(GameSound, WithSoundOffOneLineSaysWhyAndNothingIsHeard) {
     const struct {
         const char* what;
         std::vector<std::string> arguments;
-        bool waveFile;       // whether the wave output is given a file
+        bool waveFile;              // whether the wave output is given a file
         const char* audioSettings;  // replaces audio.ini when not null
         const char* reason;
     } cases[] = {
         {"--mute", {"--mute"}, true, nullptr, "--mute was given"},
         {"a device that cannot open", {}, false, nullptr, "no sound device could be opened"},
-        {"disabled in the settings", {}, true, "[audio]\nenabled = false\n",
+        {"disabled in the settings",
+         {},
+         true,
+         "[audio]\nenabled = false\n",
          "it is disabled in assets/settings/audio.ini"},
     };
     for (const auto& c : cases) {
@@ -211,9 +215,10 @@ TEST(GameSound, WithSoundOffOneLineSaysWhyAndNothingIsHeard) {
         EXPECT_TRUE(status->exited && status->code == 0) << c.what << "\n" << game.standardError();
         EXPECT_EQ(game.standardError(), "") << c.what;
         const std::string out = game.standardOutput();
-        EXPECT_EQ(countLines(out, std::regex("^" + literalLogLine("LOG", std::string("Sound is off: ") + c.reason, "Main") +
-                                             "$")),
-                  1)
+        EXPECT_EQ(
+            countLines(out,
+                       std::regex("^" + literalLogLine("LOG", std::string("Sound is off: ") + c.reason, "Main") + "$")),
+            1)
             << c.what;
         EXPECT_EQ(countLines(out, std::regex("Sound is off")), 1) << c.what;
         EXPECT_THAT(out, testing::HasSubstr("Frames: 5, ")) << c.what;
@@ -232,11 +237,12 @@ TEST(GameSound, ADeviceLostMidRunEndsSoundWithOneWarning) {
     EXPECT_TRUE(status->exited && status->code == 0) << game.standardError();
     EXPECT_EQ(game.standardError(), "");
     const std::string out = game.standardOutput();
-    EXPECT_EQ(countLines(out, std::regex("^" +
-                                         literalLogLine("WARNING", "The sound device was lost; the game goes on without sound",
-                                                        "Main") +
-                                         "$")),
-              1);
+    EXPECT_EQ(
+        countLines(out, std::regex("^" +
+                                   literalLogLine("WARNING",
+                                                  "The sound device was lost; the game goes on without sound", "Main") +
+                                   "$")),
+        1);
     EXPECT_THAT(out, testing::HasSubstr("Frames: 40, "));
     expectNoProblems(game);
 }

@@ -13,9 +13,7 @@ constexpr float kSecondsPerSample = 1.0f / static_cast<float>(kSoundSampleRate);
 std::size_t sampleCount(float seconds) { return static_cast<std::size_t>(seconds * kSoundSampleRate); }
 
 // White noise in -1 ... 1, one value per sample index.
-float noiseAt(std::size_t index, uint32_t seed) {
-    return hashUnit(static_cast<int32_t>(index), 0, seed) * 2.0f - 1.0f;
-}
+float noiseAt(std::size_t index, uint32_t seed) { return hashUnit(static_cast<int32_t>(index), 0, seed) * 2.0f - 1.0f; }
 
 // A one-pole low-pass: the state follows the input with the smoothing of a cut-off frequency.
 struct LowPass {
@@ -117,7 +115,8 @@ Waveform crowdNoise(float seconds, uint32_t seed, float brightness) {
         for (int band = 0; band < 4; ++band) {
             const float noise = noiseAt(i, seed + static_cast<uint32_t>(band));
             // The difference of two low-passes keeps the band between half its frequency and the frequency.
-            const float filtered = low[band].step(noise, bandHertz[band]) - high[band].step(noise, bandHertz[band] * 0.5f);
+            const float filtered =
+                low[band].step(noise, bandHertz[band]) - high[band].step(noise, bandHertz[band] * 0.5f);
             const float swell = 0.6f + 0.4f * std::sin(kTwoPi * swellHertz[band] * t + static_cast<float>(band));
             sum += filtered * swell * (band < 2 ? 1.0f : brightness);
         }
@@ -195,9 +194,8 @@ Waveform synthesiseTouchdown() {
     });
     constexpr float cheerSeconds = 2.2f;
     const Waveform crowd = crowdNoise(cheerSeconds, 31, 1.6f);
-    const Waveform cheer = synthesise(cheerSeconds, [&crowd](std::size_t i, float t) {
-        return crowd[i] * trapezoid(t, cheerSeconds, 0.5f, 0.9f);
-    });
+    const Waveform cheer = synthesise(
+        cheerSeconds, [&crowd](std::size_t i, float t) { return crowd[i] * trapezoid(t, cheerSeconds, 0.5f, 0.9f); });
     return layered({{horn, 0.0f, 0.3f}, {cheer, 0.3f, 1.0f}});
 }
 
@@ -222,13 +220,13 @@ std::vector<uint8_t> writeWavFile(const Waveform& samples, float peak) {
     appendLittleEndian(bytes, 36 + dataBytes, 4);
     appendTag(bytes, "WAVE");
     appendTag(bytes, "fmt ");
-    appendLittleEndian(bytes, 16, 4);                     // format chunk size
-    appendLittleEndian(bytes, 1, 2);                      // PCM
-    appendLittleEndian(bytes, 1, 2);                      // mono
+    appendLittleEndian(bytes, 16, 4);  // format chunk size
+    appendLittleEndian(bytes, 1, 2);   // PCM
+    appendLittleEndian(bytes, 1, 2);   // mono
     appendLittleEndian(bytes, kSoundSampleRate, 4);
     appendLittleEndian(bytes, kSoundSampleRate * 2, 4);  // bytes per second
-    appendLittleEndian(bytes, 2, 2);                      // bytes per frame
-    appendLittleEndian(bytes, 16, 2);                     // bits per sample
+    appendLittleEndian(bytes, 2, 2);                     // bytes per frame
+    appendLittleEndian(bytes, 16, 2);                    // bits per sample
     appendTag(bytes, "data");
     appendLittleEndian(bytes, dataBytes, 4);
     for (const float sample : samples) {

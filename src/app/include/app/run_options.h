@@ -23,7 +23,7 @@ struct RunOptions {
     std::vector<VkFormat> unsupportedFormats;
     std::optional<std::uint32_t> seed;  // places tacklers and power-ups the same in every run; else at random
     std::optional<std::string> dataFolder;  // --data-dir: the one folder assets/ and scripts/ are read from
-    bool overrideAudioSettings = false;  // read audioSettingsPath instead of the default audio file
+    bool overrideAudioSettings = false;     // read audioSettingsPath instead of the default audio file
     std::string audioSettingsPath;
     bool mute = false;  // no sound this run, whatever the audio settings say
 };

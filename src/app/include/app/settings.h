@@ -67,8 +67,8 @@ struct RendererSettings {
 };
 
 struct AudioSettings {
-    float volume = 0.8f;  // 0 silent ... 1 as loud as the sounds were made
-    bool enabled = true;  // false turns sound off
+    float volume = 0.8f;                    // 0 silent ... 1 as loud as the sounds were made
+    bool enabled = true;                    // false turns sound off
     std::string path = kAudioSettingsPath;  // the file they were read from, which "Sound is off" names
 };
 

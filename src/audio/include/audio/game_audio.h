@@ -18,9 +18,9 @@
 
 // Whether and how loud to play, from the audio settings and the command line.
 struct AudioRequest {
-    bool enabled = true;    // [audio] enabled
-    bool muted = false;     // --mute
-    float volume = 0.8f;    // [audio] volume, 0 ... 1
+    bool enabled = true;       // [audio] enabled
+    bool muted = false;        // --mute
+    float volume = 0.8f;       // [audio] volume, 0 ... 1
     std::string settingsPath;  // the audio settings file, named when it turned sound off
 };
 
@@ -90,7 +90,7 @@ private:
     std::array<uint32_t, kOneShotCount> oneShots_{};
     uint32_t crowd_ = 0;
     std::array<uint32_t, kMaxHeardTacklers> footsteps_{};
-    std::vector<uint32_t> pausedSources_;  // what was playing when the pause began
+    std::vector<uint32_t> pausedSources_;      // what was playing when the pause began
     std::vector<glm::vec3> previousTacklers_;  // the positions of the last frame that moved
     bool paused_ = false;
     bool crowdStarted_ = false;

@@ -8,7 +8,7 @@ inline constexpr std::size_t kSoundCount = 7;
 
 // The project-relative file of each sound, in SoundId order.
 inline constexpr std::array<const char*, kSoundCount> kSoundFiles = {
-    "assets/sounds/tackle.wav",    "assets/sounds/power_up.wav",  "assets/sounds/truck_burst.wav",
+    "assets/sounds/tackle.wav",    "assets/sounds/power_up.wav", "assets/sounds/truck_burst.wav",
     "assets/sounds/touchdown.wav", "assets/sounds/new_play.wav", "assets/sounds/footsteps.wav",
     "assets/sounds/crowd.wav",
 };

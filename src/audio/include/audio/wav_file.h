@@ -19,7 +19,8 @@ struct WavReadResult {
 };
 
 // Parses a whole file's bytes: the RIFF and WAVE tags, then chunks in any order, of which "fmt " (PCM, plain
-// or in the extensible layout, 16 bits, 1 or 2 channels) and a non-empty "data" whose size is whole frames are needed; others are skipped.
+// or in the extensible layout, 16 bits, 1 or 2 channels) and a non-empty "data" whose size is whole frames are needed;
+// others are skipped.
 WavReadResult readWavBytes(std::span<const uint8_t> bytes);
 
 // Reads the file at path (as given) and parses it; a file that cannot be read is an error like a bad one.
