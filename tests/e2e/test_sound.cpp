@@ -111,8 +111,9 @@ TEST(GameSound, ATackleOfTheIdleRunnerIsHeardAfterTheCrowdBegan) {
     ASSERT_TRUE(game.waitForOutputLines(gameOver, 1, Milliseconds(300000 * kTimeScale)))
         << "the runner was never tackled\n"
         << game.standardError();
-    // The tackle's whole sound, and a little more, must be in the file before the game is left.
-    ASSERT_TRUE(waitForGrowth(wave, 2 * kBytesPerSecond, kFrameTimeout));
+    // The tackle's whole sound, and the frames of a few seconds after it, must be in the file before the game is
+    // left.
+    ASSERT_TRUE(waitForGrowth(wave, 3 * kBytesPerSecond, kFrameTimeout));
     ASSERT_TRUE(game.focusWindow(kFrameTimeout));
     ASSERT_NO_FATAL_FAILURE(expectCleanEscape(game));
 
@@ -127,6 +128,9 @@ TEST(GameSound, ATackleOfTheIdleRunnerIsHeardAfterTheCrowdBegan) {
     const std::vector<float> beforeTackle(mix.begin(), mix.begin() + static_cast<std::ptrdiff_t>(tackleMatch.offset));
     const SoundMatch crowdMatch = findSound(beforeTackle, shippedSound(SoundId::Crowd), kSampleRate / 2);
     EXPECT_GT(crowdMatch.correlation, 0.5) << "the crowd was not heard before the tackle";
+    // The tackle is one event, heard once: its thud (the first quarter second) not again in the frames after it.
+    const SoundMatch again = findSound(mix, tackle, kSampleRate / 4, tackleMatch.offset + tackle.size());
+    EXPECT_LT(again.correlation, 0.3) << "the tackle sounded again at sample " << again.offset;
 }
 
 struct SilentStretch {
