@@ -291,11 +291,15 @@ TEST(GameKeys, PReleasedPausesTheRunnerWhileKeysAreHeldAndPAgainLetsHimRun) {
     const RunnerPosition held = lastRunnerPosition(game.outputLines());
     EXPECT_NEAR(held.z, start.z, 0.05f);
 
-    // W is still held: once resumed, the runner runs.
+    // W is still held: once resumed, the runner runs. A fast frame covers little ground, so the frames are
+    // counted until he has run a unit rather than fixed beforehand.
     ASSERT_TRUE(game.tapKey("p"));
-    ASSERT_TRUE(session.waitForFrames(4)) << "the game did not resume";
+    RunnerPosition running = held;
+    for (int frame = 0; frame < 200 && running.z >= start.z - 1.0f; ++frame) {
+        ASSERT_TRUE(session.waitForFrames(1)) << "the game did not resume";
+        running = lastRunnerPosition(game.outputLines());
+    }
     ASSERT_TRUE(game.keyUp("w"));
-    const RunnerPosition running = lastRunnerPosition(game.outputLines());
     EXPECT_LT(running.z, start.z - 1.0f) << "the runner did not run after P was released again";
     expectCleanEscape(game);
 }
