@@ -63,7 +63,7 @@ fuzz: ## libFuzzer targets built with clang, each run briefly on its seed corpus
 	cmake --build --preset fuzz -j$(JOBS)
 	bash tools/run_fuzzers.sh $(CURDIR)/build/bin-fuzz $(FUZZ_SECONDS)
 
-assets: ## Regenerate every texture, the sprite font and both models under assets/, and the icon
+assets: ## Regenerate every texture, the sprite font, both models and the sounds under assets/, and the icon
 	@bash tools/setup.sh build assets
 	$(call configure,release)
 	cmake --build --preset release --target fennick_asset_generator -j$(JOBS)

@@ -13,6 +13,9 @@ pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.4-c++)
 # inih's C parser; the settings reader is the project's own, over ini_parse_stream.
 pkg_check_modules(INIH REQUIRED IMPORTED_TARGET inih)
 
+# OpenAL Soft, the sound output.
+pkg_check_modules(OPENAL REQUIRED IMPORTED_TARGET openal)
+
 # Bullet's own CMake config names relative include folders, so pkg-config is used.
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 

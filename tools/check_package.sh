@@ -72,9 +72,11 @@ done
 [[ -s "$stage/display" ]] || { cat "$stage/xvfb.log" >&2; fail "Xvfb did not start"; }
 display=":$(head -n1 "$stage/display")"
 
-# Runs the staged game as the player in the read-only folder, with nothing but the player's environment.
+# Runs the staged game as the player in the read-only folder, with nothing but the player's environment and
+# OpenAL Soft's null output, as there is no sound server.
 play() {
     (cd "$stage/readonly" && "${as_player[@]}" env -i PATH=/usr/bin:/bin HOME="$home" DISPLAY="$display" \
+        ALSOFT_DRIVERS=null \
         XDG_RUNTIME_DIR="$home/runtime" FENNICK_DATA_DIR="$data" "$game" "$@")
 }
 

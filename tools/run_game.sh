@@ -10,6 +10,11 @@ if [[ -z "${XDG_RUNTIME_DIR:-}" ]]; then
     export XDG_RUNTIME_DIR="$runtime_dir"
 fi
 if [[ -z "${DISPLAY:-}" ]]; then
+    # Nobody listens to a virtual display: OpenAL Soft's null output keeps the sound code running without a
+    # sound server, where the default path would print ALSA's complaints. A backend chosen by the caller stays.
+    if [[ -z "${ALSOFT_DRIVERS:-}" && -z "${ALSOFT_CONF:-}" ]]; then
+        export ALSOFT_DRIVERS=null
+    fi
     frames="${FENNICK_HEADLESS_FRAMES:-100}"
     echo "No display found (DISPLAY is unset): running the game under a virtual X server (xvfb-run) for $frames frames."
     xvfb-run -a -s "-screen 0 1280x1024x24" ./fennick --frames="$frames" "$@"

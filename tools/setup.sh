@@ -9,10 +9,10 @@ set -euo pipefail
 GROUPS_IN_ORDER=(build run test bench fuzz package assets fixtures)
 declare -A GROUP_PACKAGES=(
     # Compiling the game and its libraries. find_package(glslang) needs glslang-tools: Debian's glslang CMake
-    # files name its glslangValidator.
+    # files name its glslangValidator. libopenal-dev brings OpenAL Soft's runtime library with it.
     [build]="build-essential cmake ninja-build pkg-config
              libvulkan-dev libglfw3-dev libx11-dev glslang-dev glslang-tools libglm-dev libbullet-dev
-             liblua5.4-dev libinih-dev libtinyobjloader-dev libstb-dev"
+             liblua5.4-dev libinih-dev libtinyobjloader-dev libstb-dev libopenal-dev"
     # Running it: Mesa's lavapipe renders where there is no GPU, xvfb-run gives a display where there is none.
     [run]="mesa-vulkan-drivers xvfb xauth"
     # The test suites: GoogleTest, the validation layer every test run checks with, real key presses,

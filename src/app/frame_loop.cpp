@@ -9,7 +9,9 @@
 #include "game/frame_loop.h"
 
 #include <GLFW/glfw3.h>
+#include <glm/matrix.hpp>
 #include <kestrel.h>
+#include <mxt.h>
 
 #include <chrono>
 
@@ -32,6 +34,24 @@ void applyCommand(Command command, GLFWwindow* window, PlayState& play, RenderSw
             }
             break;
     }
+}
+
+HeardFrame heardFrameOf(const GameSession& game, float deltaSeconds) {
+    HeardFrame frame;
+    frame.deltaSeconds = deltaSeconds;
+    frame.events = &game.events;
+    frame.paused = game.play.paused;
+    // The camera's own frame, from the inverse of the view: its columns are the camera's axes and place.
+    const glm::mat4 cameraToWorld = glm::inverse(mxtComputeFollowView(game.play.playerPosition, glm::mat4(1.0f)).view);
+    frame.listener.position = glm::vec3(cameraToWorld[3]);
+    frame.listener.forward = -glm::vec3(cameraToWorld[2]);
+    frame.listener.up = glm::vec3(cameraToWorld[1]);
+    for (const auto& object : game.field.gameObjects) {
+        if (object->type == ObjectType::Enemy) {
+            frame.tacklerPositions.push_back(object->position);
+        }
+    }
+    return frame;
 }
 
 namespace {
@@ -145,6 +165,9 @@ FrameStatistics runFrames(FrameLoopParts parts, const FrameLoopOptions& options)
         // game.events now holds everything this frame's rules reported.
         if (countOutcomes(game.score, game.events) && parts.bestFile != nullptr) {
             writeBestFile(*parts.bestFile, game.score.best);
+        }
+        if (parts.audio != nullptr) {
+            parts.audio->hearFrame(heardFrameOf(game, deltaSeconds));
         }
         double acquireWaitSeconds = 0.0;
         if (swapchainReadyForFrame(parts)) {

@@ -116,9 +116,13 @@ void GameRun::startScore(const RunOptions& options) {
     game.score.best = readBestFile(bestFile);
 }
 
+void GameRun::startAudio(const AudioSettings& settings, bool muted) {
+    audio = startGameAudio(AudioRequest{settings.enabled, muted, settings.volume, settings.path});
+}
+
 FrameLoopParts GameRun::loopParts(bool depthTest) {
-    return FrameLoopParts{window.handle, input, game, switches, renderer, &vulkan.context, depthTest, &bestFile,
-                          &pads};
+    return FrameLoopParts{window.handle, input, game,       switches, renderer, &vulkan.context,
+                          depthTest,     &bestFile, &pads, &audio};
 }
 
 FrameRenderingSetup makeFrameRenderingSetup(GameRun& run, const Settings& settings, const RunOptions& options,

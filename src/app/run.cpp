@@ -53,6 +53,7 @@ void runGame(const RunOptions& options) {
     run->startGameWorld(options.seed ? placementSeedsFrom(*options.seed) : randomPlacementSeeds(), optimisations);
     run->startFrameRendering(settings, options, optimisations);
     run->startScore(options);
+    run->startAudio(settings.audio, options.mute);
 
     // Stage 12: frame loop
     FrameLoopOptions loopOptions;
@@ -61,7 +62,8 @@ void runGame(const RunOptions& options) {
     const FrameStatistics statistics = runFrameLoop(run->loopParts(settings.renderer.depthtest), loopOptions);
     const bool screenshotWriteFailed = run->renderer.screenshotFailed;
 
-    // Shutdown: the run's members in reverse start-up order, the tackler controllers last
+    // Shutdown: nothing sounds on, then the run's members in reverse start-up order, the tackler controllers last
+    run->audio.stopAll();
     run.reset();
 
     if (options.maxFrames > 0) {

@@ -101,6 +101,14 @@ constexpr CommandLineOption kOptions[] = {
          applySettingsPath(result, path, "renderer-settings", result.options.overrideRendererSettings,
                            result.options.rendererSettingsPath);
      }},
+    {"audio-settings", required_argument, 0, "--audio-settings=PATH",
+     "read the audio settings from PATH instead of assets/settings/audio.ini",
+     [](CommandLineResult& result, const char* path) {
+         applySettingsPath(result, path, "audio-settings", result.options.overrideAudioSettings,
+                           result.options.audioSettingsPath);
+     }},
+    {"mute", no_argument, 0, "--mute", "play without sound",
+     [](CommandLineResult& result, const char*) { result.options.mute = true; }},
     {"frames", required_argument, 0, "--frames=N", "quit after N frames and print frame-time statistics",
      [](CommandLineResult& result, const char* count) {
          if (const auto frames = wholeNumber<std::int64_t>(count, 1)) {

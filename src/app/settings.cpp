@@ -152,11 +152,12 @@ std::string numberText(float value) {
 }
 
 // The value when accepted, else the default, with one WARNING line naming the key, the value and the range.
-float acceptedOrDefault(bool accepted, const char* key, float value, float defaultValue, const std::string& range) {
+float acceptedOrDefault(bool accepted, const char* key, float value, float defaultValue, const std::string& range,
+                        const char* section = "camera") {
     if (accepted) {
         return value;
     }
-    LOG_WARNING(kSourceMain, std::string("[camera] ") + key + " = " + numberText(value) +
+    LOG_WARNING(kSourceMain, std::string("[") + section + "] " + key + " = " + numberText(value) +
                                  " is outside the accepted range " + range + "; the default " +
                                  numberText(defaultValue) + " is used instead");
     return defaultValue;
@@ -183,6 +184,12 @@ void keepCameraValuesThatMakeAPicture(CameraSettings& camera) {
         range += numberText(camera.nearDistance) + ", infinity)";
         camera.farDistance = acceptedOrDefault(false, "far", camera.farDistance, defaults.farDistance, range);
     }
+}
+
+void keepAudioVolumeInRange(AudioSettings& audio) {
+    const AudioSettings defaults;
+    audio.volume = acceptedOrDefault(audio.volume >= 0.0f && audio.volume <= 1.0f, "volume", audio.volume,
+                                     defaults.volume, "[0, 1]", "audio");
 }
 
 std::string settingsPathToRead(const std::string& shippedPath, const std::filesystem::path& playerFolder) {
@@ -233,5 +240,12 @@ Settings readSettings(const RunOptions& options, const std::filesystem::path& pl
     settings.renderer.normals = rendererFile.GetBoolean("renderer", "normals", false);
     settings.renderer.texcoords = rendererFile.GetBoolean("renderer", "texcoords", false);
     settings.renderer.depthtest = rendererFile.GetBoolean("renderer", "depthtest", true);
+
+    settings.audio.path = options.overrideAudioSettings ? options.audioSettingsPath
+                                                        : settingsPathToRead(kAudioSettingsPath, playerFolder);
+    const SettingsFile audioFile(settings.audio.path);
+    settings.audio.volume = static_cast<float>(audioFile.GetReal("audio", "volume", 0.8));
+    keepAudioVolumeInRange(settings.audio);
+    settings.audio.enabled = audioFile.GetBoolean("audio", "enabled", true);
     return settings;
 }

@@ -11,6 +11,7 @@
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
+#include <mxt.h>
 
 #include <chrono>
 #include <optional>
@@ -81,6 +82,26 @@ TEST_F(FrameLoopOnAWindow, FirstFrameMeasuresTimeFromTheStartOfTheWorld) {
     runLoop(options);
     EXPECT_GE(enemyControllers()[0]->velocityX, 0.2f);
     EXPECT_LT(enemyControllers()[0]->velocityX, 0.5f);
+}
+
+// The sound listens from the camera of the follow view, which looks along -z, and hears every tackler.
+TEST_F(FrameLoopOnAWindow, TheSoundHearsTheFrameFromTheCamera) {
+    play().playerPosition = glm::vec3(2.0f, -0.5f, -10.0f);
+    play().paused = true;
+    events().push_back({GameEventKind::Tackle, play().playerPosition, 0});
+    const HeardFrame frame = heardFrameOf(game(), 0.25f);
+    const glm::vec3 eye = mxtComputeFollowView(play().playerPosition, glm::mat4(1.0f)).eye;
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_NEAR(frame.listener.position[axis], eye[axis], 1e-5f) << axis;
+        EXPECT_NEAR(frame.listener.forward[axis], glm::vec3(0.0f, 0.0f, -1.0f)[axis], 1e-5f) << axis;
+        EXPECT_NEAR(frame.listener.up[axis], glm::vec3(0.0f, 1.0f, 0.0f)[axis], 1e-5f) << axis;
+    }
+    ASSERT_EQ(frame.tacklerPositions.size(), 40u);
+    EXPECT_EQ(frame.tacklerPositions[5], tackler(5).position);
+    ASSERT_NE(frame.events, nullptr);
+    EXPECT_EQ(frame.events->size(), 1u);
+    EXPECT_TRUE(frame.paused);
+    EXPECT_EQ(frame.deltaSeconds, 0.25f);
 }
 
 // While paused no script runs and nothing moves, however long the frames take.

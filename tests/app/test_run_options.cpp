@@ -21,6 +21,8 @@ TEST(ParseCommandLine, NoArgumentsKeepTheDefaults) {
     EXPECT_FALSE(result.options.seed.has_value());
     EXPECT_FALSE(result.options.dataFolder.has_value());
     EXPECT_TRUE(result.options.saveBest);
+    EXPECT_FALSE(result.options.overrideAudioSettings);
+    EXPECT_FALSE(result.options.mute);
 }
 
 TEST(ParseCommandLine, SeedTakesEveryThirtyTwoBitNumber) {
@@ -36,7 +38,8 @@ TEST(ParseCommandLine, SeedTakesEveryThirtyTwoBitNumber) {
 TEST(ParseCommandLine, OptionsFillTheirFields) {
     const CommandLineResult result =
         parseCommandLine({"--screenshot=front", "--window-settings=win.ini", "--camera-settings=cam.ini",
-                          "--renderer-settings=/tmp/r.ini", "--frames=30", "--data-dir=/opt/fennick", "--no-save"});
+                          "--renderer-settings=/tmp/r.ini", "--frames=30", "--data-dir=/opt/fennick", "--no-save",
+                          "--audio-settings=quiet.ini", "--mute"});
     ASSERT_EQ(result.action, CommandLineAction::Run) << result.error;
     const RunOptions& options = result.options;
     EXPECT_TRUE(options.takeScreenshot);
@@ -51,6 +54,9 @@ TEST(ParseCommandLine, OptionsFillTheirFields) {
     EXPECT_EQ(options.maxFrames, 30);
     EXPECT_EQ(options.dataFolder, "/opt/fennick");
     EXPECT_FALSE(options.saveBest);
+    EXPECT_TRUE(options.overrideAudioSettings);
+    EXPECT_EQ(options.audioSettingsPath, "quiet.ini");
+    EXPECT_TRUE(options.mute);
 }
 
 // getopt_long's spellings: the argument in the next word, unique abbreviations, and options after other words.
@@ -123,6 +129,8 @@ TEST(ParseCommandLine, BadArgumentsAreRejectedInGetoptsWords) {
         {{"--camera-settings="}, "invalid argument '' for '--camera-settings': a path is needed"},
         {{"--renderer-settings="}, "invalid argument '' for '--renderer-settings': a path is needed"},
         {{"--data-dir="}, "invalid argument '' for '--data-dir': a folder is needed"},
+        {{"--audio-settings="}, "invalid argument '' for '--audio-settings': a path is needed"},
+        {{"--mute=yes"}, "option '--mute' doesn't allow an argument"},
         {{"--unsupported-format="},
          "invalid argument '' for '--unsupported-format': one of the formats the game chooses from is needed"},
         {{"--unsupported-format=R32G32B32_SFLOAT"},
@@ -156,8 +164,8 @@ TEST(UsageText, NamesTheProgramAndEveryOption) {
     const std::string usage = usageText();
     EXPECT_THAT(usage, testing::StartsWith("Usage: fennick [options]\n"));
     for (const char* option : {"--screenshot[=NAME]", "--window-settings=PATH", "--camera-settings=PATH",
-                               "--renderer-settings=PATH", "--frames=N", "--seed=N",
-                               "--unsupported-format=NAME", "--no-save", "-h, --help", "--version"}) {
+                               "--renderer-settings=PATH", "--frames=N", "--seed=N", "--unsupported-format=NAME",
+                               "--no-save", "--audio-settings=PATH", "--mute", "-h, --help", "--version"}) {
         EXPECT_THAT(usage, testing::HasSubstr("\n  " + std::string(option) + " ")) << option;
     }
 }

@@ -208,6 +208,8 @@ TEST(ReadSettings, ShippedFilesHoldTheBuiltInDefaults) {
     EXPECT_FLOAT_EQ(settings.camera.farDistance, defaults.camera.farDistance);
     EXPECT_EQ(settings.renderer.depthtest, defaults.renderer.depthtest);
     EXPECT_EQ(settings.renderer.wireframe, defaults.renderer.wireframe);
+    EXPECT_FLOAT_EQ(settings.audio.volume, 0.8f);
+    EXPECT_TRUE(settings.audio.enabled);
 }
 
 TEST_F(SettingsFolder, OptionsRedirectAllThreeFiles) {
@@ -232,6 +234,36 @@ TEST_F(SettingsFolder, OptionsRedirectAllThreeFiles) {
     EXPECT_TRUE(settings.renderer.backfaceCulling);
     EXPECT_FALSE(settings.renderer.normals);
     EXPECT_FALSE(settings.renderer.depthtest);
+}
+
+TEST_F(SettingsFolder, TheAudioFileSetsVolumeAndSwitch) {
+    RunOptions options;
+    options.overrideAudioSettings = true;
+    options.audioSettingsPath = writeIni("audio.ini", "[Audio]\nVolume = 0.25\nenabled = off\n");
+    const Settings settings = readSettings(options);
+    EXPECT_FLOAT_EQ(settings.audio.volume, 0.25f);
+    EXPECT_FALSE(settings.audio.enabled);
+    EXPECT_EQ(settings.audio.path, options.audioSettingsPath);
+}
+
+TEST_F(SettingsFolder, AVolumeOutsideZeroToOneKeepsTheDefaultWithOneWarning) {
+    for (const char* volume : {"1.5", "-0.1", "nan"}) {
+        RunOptions options;
+        options.overrideAudioSettings = true;
+        options.audioSettingsPath = writeIni("audio.ini", std::string("[audio]\nvolume = ") + volume + "\n");
+        OutputCapture capture;
+        const Settings settings = readSettings(options);
+        const std::string output = capture.finish();
+        EXPECT_FLOAT_EQ(settings.audio.volume, 0.8f) << volume;
+        EXPECT_TRUE(settings.audio.enabled) << volume;
+        EXPECT_THAT(output, testing::MatchesRegex(logLinePattern("WARNING",
+                                                                 std::string("\\[audio\\] volume = ") + volume +
+                                                                     " is outside the accepted range \\[0, 1\\]; "
+                                                                     "the default 0.8 is used instead",
+                                                                 "Main") +
+                                                  "\n"))
+            << volume;
+    }
 }
 
 TEST_F(SettingsFolder, MissingOverrideGivesTheDefaultsAndOneMessage) {

@@ -122,6 +122,11 @@ GameProcess::GameProcess(fs::path executable, std::vector<std::string> arguments
     environment.insert(environment.begin(), {"XDG_STATE_HOME=" + (outputFolder_.path() / "state").string(),
                                              "XDG_DATA_HOME=" + (outputFolder_.path() / "data").string(),
                                              "XDG_PICTURES_DIR=" + (outputFolder_.path() / "pictures").string()});
+    // And the same silent sound output: without a chosen backend OpenAL Soft tries ALSA, which complains on
+    // standard error where there is no sound server. A test's own entries, later in the list, win.
+    if (std::getenv("ALSOFT_DRIVERS") == nullptr && std::getenv("ALSOFT_CONF") == nullptr) {
+        environment.insert(environment.begin(), "ALSOFT_DRIVERS=null");
+    }
     ChildOptions options;
     options.command = {executable.string()};
     options.command.insert(options.command.end(), arguments.begin(), arguments.end());

@@ -64,8 +64,9 @@ class GameProcess {
 public:
     // Starts the executable in workingDirectory (by default its own folder) with the arguments; environment
     // entries "NAME=value" are added to the inherited environment. The validation layer's synchronization checks
-    // are always on, and the state, data and pictures folders are folders of outputFolder() (state, data,
-    // pictures) unless the entries name others.
+    // are always on, the state, data and pictures folders are folders of outputFolder() (state, data,
+    // pictures) unless the entries name others, and sound goes to OpenAL Soft's null output unless the
+    // environment chooses an output.
     GameProcess(std::filesystem::path executable, std::vector<std::string> arguments,
                 std::vector<std::string> environment = {}, std::filesystem::path workingDirectory = {});
     GameProcess(const GameProcess&) = delete;

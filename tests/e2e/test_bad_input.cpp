@@ -122,6 +122,19 @@ const char* overlongLineWarning() {
     return pattern.c_str();
 }
 
+// The one WARNING line of a sound file the game plays as silence; reason is a regular expression.
+const char* soundWarning(const std::string& file, const std::string& reason) {
+    static std::vector<std::unique_ptr<std::string>> patterns;
+    patterns.push_back(std::make_unique<std::string>(
+        "^" +
+        logLinePattern("WARNING",
+                       "The sound file '" + regexLiteral(file) + "' cannot be played: " + reason +
+                           "; that sound stays silent",
+                       "Main") +
+        "$"));
+    return patterns.back()->c_str();
+}
+
 const char* const kTacklerScript = "scripts/enemy_control.lua";
 const std::string kHoardingLoop = "for i = 1, math.huge do hoard[i] = string.rep(' ', 65536) .. i end";
 // Filling fresh memory takes processor time too, so a hoard within one call meets either limit first.
@@ -239,6 +252,17 @@ const BadInputCase kCases[] = {
      0, Stream::Output, cameraWarning("near = 150", "\\(0, 100\\)", "0.1"), 1},
     {"FarBelowTheDefaultNear", replaceFile("assets/settings/camera_front.ini", "[camera]\nfar = 0.05\n"), kShortRun, 0,
      Stream::Output, cameraWarning("far = 0.05", "\\(0.1, infinity\\)", "100"), 1},
+    {"GarbageSound", replaceFile("assets/sounds/tackle.wav", garbage()), kShortRun, 0, Stream::Output,
+     soundWarning("assets/sounds/tackle.wav", "it is not a RIFF WAVE file"), 1},
+    {"TruncatedSound", truncateFile("assets/sounds/crowd.wav", 1000), kShortRun, 0, Stream::Output,
+     soundWarning("assets/sounds/crowd.wav", "a chunk runs past the end of the file"), 1},
+    {"MissingSound", removeFile("assets/sounds/footsteps.wav"), kShortRun, 0, Stream::Output,
+     soundWarning("assets/sounds/footsteps.wav", "it was not found"), 1},
+    {"MissingAudioSettings", removeFile("assets/settings/audio.ini"), kShortRun, 0, Stream::Output,
+     R"(^ERROR: Failed to load 'assets/settings/audio\.ini'\. Using default values instead\.$)", 1},
+    {"AudioVolumeAboveOne", replaceFile("assets/settings/audio.ini", "[audio]\nvolume = 1.5\n"), kShortRun, 0,
+     Stream::Output,
+     R"(^WARNING: \[audio\] volume = 1\.5 is outside the accepted range \[0, 1\]; the default 0\.8 is used instead)", 1},
     {"TacklerScriptWhoseInitFails",
      replaceFile("scripts/enemy_control.lua", "function Init_enemy(x, z)\n    error('no place for ' .. x)\nend\n"),
      kShortRun, 1, Stream::Error, R"(no place for )", 1},

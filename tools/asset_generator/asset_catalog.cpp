@@ -4,6 +4,7 @@
 #include "font_atlas.h"
 #include "icon.h"
 #include "models.h"
+#include "sounds.h"
 #include "textures.h"
 
 namespace {
@@ -54,5 +55,12 @@ std::vector<AssetRecipe> assetRecipes(const GeneratorFonts& fonts) {
                                                           "Framing an eye at (-0.75, 0.125, 0) that looks along +x."})));
          }},
         {"packaging/fennick.png", [&fonts] { return writePngFile(paintGameIcon(fonts.bold)); }},
+        {"assets/sounds/tackle.wav", [] { return writeWavFile(synthesiseTackle()); }},
+        {"assets/sounds/power_up.wav", [] { return writeWavFile(synthesisePowerUpPickup()); }},
+        {"assets/sounds/truck_burst.wav", [] { return writeWavFile(synthesiseTruckBurst()); }},
+        {"assets/sounds/touchdown.wav", [] { return writeWavFile(synthesiseTouchdown()); }},
+        {"assets/sounds/new_play.wav", [] { return writeWavFile(synthesiseNewPlayWhistle()); }},
+        {"assets/sounds/footsteps.wav", [] { return writeWavFile(synthesiseFootsteps(), 0.7f); }},
+        {"assets/sounds/crowd.wav", [] { return writeWavFile(synthesiseCrowdLoop(), 0.5f); }},
     };
 }

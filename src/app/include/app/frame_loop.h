@@ -7,6 +7,7 @@
 #include "app/gamepads.h"
 #include "app/key_table.h"
 #include "app/vulkan_bootstrap.h"
+#include "audio/game_audio.h"
 #include "game/game_world.h"
 #include "view/frame_rendering.h"
 #include "view/render_switches.h"
@@ -37,7 +38,12 @@ struct FrameLoopParts {
     bool depthTest = true;            // what a recreated swapchain's framebuffers get
     BestFile* bestFile = nullptr;     // where an improved best is kept; null: nowhere
     Gamepads* pads = nullptr;         // polled after the events; null: no pad is read
+    GameAudio* audio = nullptr;       // hears each frame's events and camera; null: no sound
 };
+
+// What the sound hears of a frame that played deltaSeconds: its events, the pause, the follow view's camera
+// and the tacklers.
+HeardFrame heardFrameOf(const GameSession& game, float deltaSeconds);
 
 // What the commands of one poll leave to the loop.
 struct CommandEffects {
@@ -62,5 +68,6 @@ void applyCommand(Command command, GLFWwindow* window, PlayState& play, RenderSw
 // shaders; a new play asked for by the keys starts right after the events are polled. Losing the focus
 // pauses. The pads are polled with the events, and their commands follow the keys'. Each frame's outcomes
 // are counted into the run's score, and a best that improved is written to the best file. The game's event
-// list holds each frame's events from its physics step until the next frame begins.
+// list holds each frame's events from its physics step until the next frame begins; the sound hears them,
+// with the camera and the tacklers, just before the frame is drawn.
 FrameStatistics runFrameLoop(FrameLoopParts parts, const FrameLoopOptions& options);

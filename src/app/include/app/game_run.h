@@ -12,6 +12,7 @@
 #include "app/run_options.h"
 #include "app/settings.h"
 #include "app/vulkan_bootstrap.h"
+#include "audio/game_audio.h"
 #include "game/game_world.h"
 #include "scene/render_resources.h"
 #include "view/banners.h"
@@ -98,6 +99,10 @@ struct GameRun {
     // Before the first frame: the best file the options allow, and the best it holds.
     void startScore(const RunOptions& options);
 
+    // Last before the first frame: the sound, off with one "Sound is off: " line when the settings, the
+    // options or the device say so.
+    void startAudio(const AudioSettings& settings, bool muted);
+
     // The loop's view of this run.
     FrameLoopParts loopParts(bool depthTest);
 
@@ -115,6 +120,7 @@ struct GameRun {
     BannerResources banners;                   // 10
     FrameRenderer renderer;                    // before the first frame
     BestFile bestFile;                         // before the first frame; empty until startScore
+    GameAudio audio;                           // before the first frame; silenced first at shutdown
 };
 
 // The render switches the renderer settings ask for: wireframe selects line drawing, backface_culling

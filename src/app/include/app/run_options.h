@@ -24,6 +24,9 @@ struct RunOptions {
     std::optional<std::uint32_t> seed;  // places tacklers and power-ups the same in every run; else at random
     std::optional<std::string> dataFolder;  // --data-dir: the one folder assets/ and scripts/ are read from
     bool saveBest = true;  // --no-save: the best file is neither read nor written
+    bool overrideAudioSettings = false;     // read audioSettingsPath instead of the default audio file
+    std::string audioSettingsPath;
+    bool mute = false;  // no sound this run, whatever the audio settings say
 };
 
 enum class CommandLineAction { Run, ShowHelp, ShowVersion, Reject };

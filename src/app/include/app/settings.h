@@ -1,5 +1,5 @@
 #pragma once
-// The three settings files (window, camera, renderer). Every value has a built-in default, so a
+// The four settings files (window, camera, renderer, audio). Every value has a built-in default, so a
 // missing or unreadable file only produces a message and the defaults.
 #include "app/run_options.h"
 
@@ -11,6 +11,7 @@
 inline constexpr const char* kWindowSettingsPath = "assets/settings/window.ini";
 inline constexpr const char* kCameraSettingsPath = "assets/settings/camera_front.ini";
 inline constexpr const char* kRendererSettingsPath = "assets/settings/renderer_standard.ini";
+inline constexpr const char* kAudioSettingsPath = "assets/settings/audio.ini";
 
 // One INI file, found through the asset search. Section and key names are matched without regard to case.
 class SettingsFile {
@@ -69,10 +70,17 @@ struct RendererSettings {
     bool depthtest = true;
 };
 
+struct AudioSettings {
+    float volume = 0.8f;                    // 0 silent ... 1 as loud as the sounds were made
+    bool enabled = true;                    // false turns sound off
+    std::string path = kAudioSettingsPath;  // the file they were read from, which "Sound is off" names
+};
+
 struct Settings {
     WindowSettings window;
     CameraSettings camera;
     RendererSettings renderer;
+    AudioSettings audio;
 };
 
 // Puts back the default of each camera value that cannot make a picture: fov outside (0, 180) degrees, near
@@ -84,7 +92,10 @@ void keepCameraValuesThatMakeAPicture(CameraSettings& camera);
 // else shippedPath.
 std::string settingsPathToRead(const std::string& shippedPath, const std::filesystem::path& playerFolder);
 
-// Reads the window, camera and renderer files in that order; a path given in the options is read as given,
+// Puts back the default volume when it is outside 0 ... 1 or NaN, with one WARNING line.
+void keepAudioVolumeInRange(AudioSettings& audio);
+
+// Reads the window, camera, renderer and audio files in that order; a path given in the options is read as given,
 // otherwise the player's copy in $XDG_CONFIG_HOME/fennick replaces the shipped file when there is one.
 // Camera values that cannot make a picture keep their defaults (keepCameraValuesThatMakeAPicture).
 Settings readSettings(const RunOptions& options);
