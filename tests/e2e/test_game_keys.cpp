@@ -283,11 +283,12 @@ TEST(GameKeys, HoldingWMovesTheRunnerAndTheCameraFollows) {
     const RunnerPosition before = lastRunnerPosition(game.outputLines());
     ASSERT_TRUE(before.known);
 
-    // Held for a second and a half of game time (at least three frames), at 12.5 units per second: the
-    // runner covers well over ten units whatever the frame rate.
+    // Held until the runner has covered ten units: a wall-clock hold covers less ground on a loaded machine,
+    // whose long frames are played only in part.
     ASSERT_TRUE(game.keyDown("w"));
-    ASSERT_TRUE(session.waitForFrames(3));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    for (int frame = 0; frame < 1000 && lastRunnerPosition(game.outputLines()).z > before.z - 10.0f; ++frame) {
+        ASSERT_TRUE(session.waitForFrames(1)) << "the game stopped while W was held";
+    }
     ASSERT_TRUE(game.keyUp("w"));
     ASSERT_TRUE(session.waitForFrames(3));
     const RunnerPosition after = lastRunnerPosition(game.outputLines());
