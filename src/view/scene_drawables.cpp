@@ -2,11 +2,15 @@
 
 #include "core/asset_path.h"
 
+#include "geometry/detail_levels.h"
 #include "geometry/mesh_compaction.h"
 #include "geometry/obj_model.h"
 #include "geometry/primitives.h"
 #include "geometry/tree.h"
 #include "scene/draw_mesh.h"
+
+#include <array>
+#include <utility>
 
 namespace {
 // The OBJ models are opened relative to the working directory when they are there (two levels below a project
@@ -25,6 +29,20 @@ std::string footballerModelPath() {
 GeometryData modelForUpload(const GeometryData& model, const SceneOptimisations& optimisations) {
     return optimisations.compactMeshes ? compactGeometry(withStreamTwoAsTextureCoordinates(model), 0.0f) : model;
 }
+
+// The bounds of the simplified levels, as shares of the mesh's extent: each roughly doubles the distance from
+// which the level may be drawn.
+constexpr std::array kLevelErrors{0.0025f, 0.005f, 0.01f, 0.02f, 0.04f};
+
+// Uploads the mesh with its coarser levels when the optimisations choose levels, else alone; levels receives the
+// drawable ranges.
+GpuGeometry uploadWithLevels(const GeometryData& mesh, const SceneOptimisations& optimisations,
+                             std::vector<DetailLevel>& levels) {
+    LeveledGeometry leveled = optimisations.chooseDetailLevels ? buildDetailLevels(mesh, kLevelErrors)
+                                                                 : buildDetailLevels(mesh, {});
+    levels = std::move(leveled.levels);
+    return createAndUploadIntoGpuMemory(leveled.mesh);
+}
 }  // namespace
 
 void createFaceMaskAndFieldPlanes(SceneDrawables& scene, const RenderResources& resources,
@@ -41,14 +59,14 @@ void createFaceMaskAndFieldPlanes(SceneDrawables& scene, const RenderResources& 
 void createTacklerPowerUpAndTreeDrawables(SceneDrawables& scene, const RenderResources& resources,
                                           const SceneOptimisations& optimisations) {
     const GeometryData footballer = modelForUpload(loadObjGeometry(footballerModelPath(), false), optimisations);
-    scene.tacklerMesh = createAndUploadIntoGpuMemory(footballer);
+    scene.tacklerMesh = uploadWithLevels(footballer, optimisations, scene.tacklerLevels);
     scene.tacklerBounds = boundingSphereOf(footballer);
     for (std::size_t i = 0; i < kTacklerCount; ++i) {
         scene.tacklers.push_back(createTexturedBinding(resources, resources.generatedField.view));
     }
 
     const GeometryData powerUp = createSphereGeometry(16, 16, 2.0f);
-    scene.powerUpMesh = createAndUploadIntoGpuMemory(powerUp);
+    scene.powerUpMesh = uploadWithLevels(powerUp, optimisations, scene.powerUpLevels);
     scene.powerUpBounds = boundingSphereOf(powerUp);
     for (std::size_t k = 0; k < kPowerUpCount; ++k) {
         scene.powerUps.push_back(createTexturedBinding(resources, resources.wood.view));
@@ -59,7 +77,7 @@ void createTacklerPowerUpAndTreeDrawables(SceneDrawables& scene, const RenderRes
     if (optimisations.compactMeshes) {
         tree = compactGeometry(tree, kSubPixelTriangleEdge);
     }
-    scene.treeMesh = createAndUploadIntoGpuMemory(tree);
+    scene.treeMesh = uploadWithLevels(tree, optimisations, scene.treeLevels);
     scene.treeBounds = boundingSphereOf(tree);
     for (int z = -10; z >= -100; z -= 10) {
         scene.treePositions.emplace_back(-29.0f, -1.0f, static_cast<float>(z));

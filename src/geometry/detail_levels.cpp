@@ -1,0 +1,48 @@
+#include "geometry/detail_levels.h"
+
+#include <meshoptimizer.h>
+
+#include <algorithm>
+
+namespace {
+// A level must drop at least this share of the previous level's triangles to be kept. Once a simplified level
+// exists and the next, doubled bound drops less, larger bounds hardly pay either, and the slow simplification
+// stops there.
+constexpr float kSmallestWorthwhileSaving = 0.1f;
+}  // namespace
+
+LeveledGeometry buildDetailLevels(const GeometryData& mesh, std::span<const float> relativeErrors) {
+    LeveledGeometry leveled;
+    leveled.mesh = mesh;
+    leveled.levels.push_back({0, static_cast<std::uint32_t>(mesh.indices.size()), 0.0f});
+    if (mesh.indices.empty()) {
+        return leveled;
+    }
+    // Edge collapses onto existing vertices: every kept corner keeps its normal and texture coordinate, and
+    // vertices that share a position but not their other attributes stay a seam. Merging on a grid
+    // (meshopt_simplifySloppy) removes far more of the tree, but gives its thin branches another vertex's
+    // normals, which changes their shading visibly however small the geometric error.
+    const float* positions = &mesh.positions[0].x;
+    const float scale = meshopt_simplifyScale(positions, mesh.positions.size(), sizeof(glm::vec3));
+    std::vector<std::uint32_t> simplified(mesh.indices.size());
+    for (float bound : relativeErrors) {
+        float reachedError = 0.0f;
+        const std::size_t count =
+            meshopt_simplify(simplified.data(), mesh.indices.data(), mesh.indices.size(), positions,
+                             mesh.positions.size(), sizeof(glm::vec3), 0, bound, 0, &reachedError);
+        const DetailLevel& previous = leveled.levels.back();
+        if (static_cast<float>(count) > static_cast<float>(previous.indexCount) * (1.0f - kSmallestWorthwhileSaving)) {
+            if (leveled.levels.size() > 1) {
+                break;
+            }
+            continue;
+        }
+        const auto first = static_cast<std::uint32_t>(leveled.mesh.indices.size());
+        leveled.mesh.indices.insert(leveled.mesh.indices.end(), simplified.begin(),
+                                    simplified.begin() + static_cast<std::ptrdiff_t>(count));
+        // The error must rise with the level even where the simplifier stopped short of its bound.
+        leveled.levels.push_back(
+            {first, static_cast<std::uint32_t>(count), std::max(reachedError * scale, previous.error)});
+    }
+    return leveled;
+}
