@@ -9,6 +9,10 @@ namespace {
 // exists and the next, doubled bound drops less, larger bounds hardly pay either, and the slow simplification
 // stops there.
 constexpr float kSmallestWorthwhileSaving = 0.1f;
+// The simplifier's error is an estimate from the planes of the original triangles; on a sphere, whose true
+// surface is known, its coarsest level strayed 1.3 times as far as estimated, so every estimate is taken
+// this much larger.
+constexpr float kErrorEstimateMargin = 1.5f;
 }  // namespace
 
 LeveledGeometry buildDetailLevels(const GeometryData& mesh, std::span<const float> relativeErrors) {
@@ -42,7 +46,7 @@ LeveledGeometry buildDetailLevels(const GeometryData& mesh, std::span<const floa
                                     simplified.begin() + static_cast<std::ptrdiff_t>(count));
         // The error must rise with the level even where the simplifier stopped short of its bound.
         leveled.levels.push_back(
-            {first, static_cast<std::uint32_t>(count), std::max(reachedError * scale, previous.error)});
+            {first, static_cast<std::uint32_t>(count), std::max(reachedError * scale * kErrorEstimateMargin, previous.error)});
     }
     return leveled;
 }

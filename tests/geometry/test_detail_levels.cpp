@@ -1,0 +1,109 @@
+#include "geometry/detail_levels.h"
+
+#include "geometry/primitives.h"
+
+#include <gtest/gtest.h>
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace {
+constexpr std::array kBounds{0.0025f, 0.005f, 0.01f, 0.02f, 0.04f};
+
+// A flat square of side 1 made of n x n quads, all facing up.
+GeometryData flatGrid(std::uint32_t n) {
+    GeometryData grid;
+    for (std::uint32_t row = 0; row <= n; ++row) {
+        for (std::uint32_t column = 0; column <= n; ++column) {
+            grid.positions.emplace_back(static_cast<float>(column) / static_cast<float>(n), 0.0f,
+                                        static_cast<float>(row) / static_cast<float>(n));
+            grid.normals.emplace_back(0.0f, 1.0f, 0.0f);
+            grid.textureCoordinates.emplace_back(0.0f, 0.0f);
+        }
+    }
+    for (std::uint32_t row = 0; row < n; ++row) {
+        for (std::uint32_t column = 0; column < n; ++column) {
+            const std::uint32_t corner = row * (n + 1) + column;
+            grid.indices.insert(grid.indices.end(), {corner, corner + n + 1, corner + 1, corner + 1, corner + n + 1,
+                                                     corner + n + 2});
+        }
+    }
+    return grid;
+}
+
+// The shape every leveled mesh keeps: level 0 is the mesh, the levels lie one after another in the indices,
+// each with at least a tenth fewer triangles and no smaller error than the one before.
+void expectWellFormedLevels(const GeometryData& mesh, const LeveledGeometry& leveled) {
+    EXPECT_EQ(leveled.mesh.positions, mesh.positions);
+    EXPECT_EQ(leveled.mesh.normals, mesh.normals);
+    EXPECT_EQ(leveled.mesh.textureCoordinates, mesh.textureCoordinates);
+    ASSERT_FALSE(leveled.levels.empty());
+    EXPECT_TRUE(std::equal(mesh.indices.begin(), mesh.indices.end(), leveled.mesh.indices.begin()));
+    std::uint32_t next = 0;
+    for (std::size_t at = 0; at < leveled.levels.size(); ++at) {
+        const DetailLevel& level = leveled.levels[at];
+        EXPECT_EQ(level.firstIndex, next) << at;
+        EXPECT_EQ(level.indexCount % 3, 0u) << at;
+        next = level.firstIndex + level.indexCount;
+        if (at > 0) {
+            EXPECT_LE(level.indexCount * 10, leveled.levels[at - 1].indexCount * 9) << at;
+            EXPECT_GE(level.error, leveled.levels[at - 1].error) << at;
+        }
+    }
+    EXPECT_EQ(next, leveled.mesh.indices.size());
+    EXPECT_TRUE(std::all_of(leveled.mesh.indices.begin(), leveled.mesh.indices.end(),
+                            [&mesh](std::uint32_t index) { return index < mesh.positions.size(); }));
+}
+
+TEST(BuildDetailLevels, FlatGridCollapsesToAFewTrianglesWithoutError) {
+    const GeometryData grid = flatGrid(8);
+    const LeveledGeometry leveled = buildDetailLevels(grid, kBounds);
+    expectWellFormedLevels(grid, leveled);
+    ASSERT_EQ(leveled.levels.size(), 2u);  // the first level is already as small as the square can be
+    EXPECT_LE(leveled.levels[1].indexCount, 3u * 8u);
+    EXPECT_NEAR(leveled.levels[1].error, 0.0f, 1e-5f);
+}
+
+// Every corner of a level is a vertex of the sphere; how far a triangle's centre sinks below the round
+// surface is how far that level strays from it. The full mesh already sinks a little, and a level may sink
+// at most its error further.
+TEST(BuildDetailLevels, SphereLevelsStayWithinTheirError) {
+    constexpr float kRadius = 2.0f;
+    const GeometryData sphere = createSphereGeometry(16, 16, kRadius);
+    const LeveledGeometry leveled = buildDetailLevels(sphere, kBounds);
+    expectWellFormedLevels(sphere, leveled);
+    ASSERT_GE(leveled.levels.size(), 3u);
+    EXPECT_EQ(leveled.levels[0].indexCount, sphere.indices.size());
+    EXPECT_EQ(leveled.levels[0].error, 0.0f);
+    const auto deepestCentre = [&leveled](const DetailLevel& level) {
+        float deepest = 0.0f;
+        for (std::uint32_t first = level.firstIndex; first < level.firstIndex + level.indexCount; first += 3) {
+            const glm::vec3 centre = (leveled.mesh.positions[leveled.mesh.indices[first]] +
+                                      leveled.mesh.positions[leveled.mesh.indices[first + 1]] +
+                                      leveled.mesh.positions[leveled.mesh.indices[first + 2]]) / 3.0f;
+            deepest = std::max(deepest, kRadius - glm::length(centre));
+        }
+        return deepest;
+    };
+    const float fullMeshDepth = deepestCentre(leveled.levels[0]);
+    for (std::size_t at = 1; at < leveled.levels.size(); ++at) {
+        const DetailLevel& level = leveled.levels[at];
+        EXPECT_GT(level.error, 0.0f) << at;
+        EXPECT_LE(deepestCentre(level), fullMeshDepth + level.error) << at;
+    }
+}
+
+TEST(BuildDetailLevels, WithoutBoundsOrTrianglesOnlyTheMeshItself) {
+    const GeometryData sphere = createSphereGeometry(8, 8, 1.0f);
+    const LeveledGeometry alone = buildDetailLevels(sphere, {});
+    expectWellFormedLevels(sphere, alone);
+    EXPECT_EQ(alone.levels.size(), 1u);
+
+    const LeveledGeometry empty = buildDetailLevels(GeometryData{}, kBounds);
+    ASSERT_EQ(empty.levels.size(), 1u);
+    EXPECT_EQ(empty.levels[0].indexCount, 0u);
+}
+}  // namespace
