@@ -9,7 +9,6 @@
 #include "geometry/tree.h"
 #include "scene/draw_mesh.h"
 
-#include <array>
 #include <utility>
 
 namespace {
@@ -30,15 +29,11 @@ GeometryData modelForUpload(const GeometryData& model, const SceneOptimisations&
     return optimisations.compactMeshes ? compactGeometry(withStreamTwoAsTextureCoordinates(model), 0.0f) : model;
 }
 
-// The bounds of the simplified levels, as shares of the mesh's extent: each roughly doubles the distance from
-// which the level may be drawn.
-constexpr std::array kLevelErrors{0.0025f, 0.005f, 0.01f, 0.02f, 0.04f};
-
 // Uploads the mesh with its coarser levels when the optimisations choose levels, else alone; levels receives the
 // drawable ranges.
 GpuGeometry uploadWithLevels(const GeometryData& mesh, const SceneOptimisations& optimisations,
                              std::vector<DetailLevel>& levels) {
-    LeveledGeometry leveled = optimisations.chooseDetailLevels ? buildDetailLevels(mesh, kLevelErrors)
+    LeveledGeometry leveled = optimisations.chooseDetailLevels ? buildDetailLevels(mesh, kSceneDetailLevelBounds)
                                                                  : buildDetailLevels(mesh, {});
     levels = std::move(leveled.levels);
     return createAndUploadIntoGpuMemory(leveled.mesh);

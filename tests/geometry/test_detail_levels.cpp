@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace {
-constexpr std::array kBounds{0.0025f, 0.005f, 0.01f, 0.02f, 0.04f};
+constexpr auto kBounds = kSceneDetailLevelBounds;
 
 // A flat square of side 1 made of n x n quads, all facing up.
 GeometryData flatGrid(std::uint32_t n) {

@@ -3,6 +3,7 @@
 // vertices, with the largest distance by which its surface strays from the full mesh.
 #include "geometry/geometry_data.h"
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -22,8 +23,13 @@ struct LeveledGeometry {
     std::vector<DetailLevel> levels;
 };
 
+// The bounds the scene's meshes are simplified with, as shares of a mesh's extent: each roughly doubles the
+// distance from which its level may be drawn.
+inline constexpr std::array kSceneDetailLevelBounds{0.0025f, 0.005f, 0.01f, 0.02f, 0.04f};
+
 // The mesh with a simplified level for each bound in relativeErrors (fractions of the mesh's extent, rising),
-// each simplified from the full mesh as far as its bound allows. A level that removes less than a tenth of the
-// previous level's triangles ends the list, since drawing it saves too little to be worth a switch. The vertex
-// arrays are the mesh's own, unchanged, so every level draws with the full mesh's vertex buffers.
+// each simplified from the full mesh by edge collapses as far as its bound allows. A level must remove a tenth
+// of the previous level's triangles: one that does not is skipped while there is no simplified level yet, and
+// ends the list after that. The vertex arrays are the mesh's own, unchanged, so every level draws with the full
+// mesh's vertex buffers.
 LeveledGeometry buildDetailLevels(const GeometryData& mesh, std::span<const float> relativeErrors);
