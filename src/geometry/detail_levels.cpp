@@ -13,6 +13,10 @@ constexpr float kSmallestWorthwhileSaving = 0.1f;
 // surface is known, its coarsest level strayed 1.3 times as far as estimated, so every estimate is taken
 // this much larger.
 constexpr float kErrorEstimateMargin = 1.5f;
+
+bool savesEnough(std::size_t indexCount, const DetailLevel& previous) {
+    return static_cast<float>(indexCount) <= static_cast<float>(previous.indexCount) * (1.0f - kSmallestWorthwhileSaving);
+}
 }  // namespace
 
 LeveledGeometry buildDetailLevels(const GeometryData& mesh, std::span<const float> relativeErrors) {
@@ -35,7 +39,7 @@ LeveledGeometry buildDetailLevels(const GeometryData& mesh, std::span<const floa
             meshopt_simplify(simplified.data(), mesh.indices.data(), mesh.indices.size(), positions,
                              mesh.positions.size(), sizeof(glm::vec3), 0, bound, 0, &reachedError);
         const DetailLevel& previous = leveled.levels.back();
-        if (static_cast<float>(count) > static_cast<float>(previous.indexCount) * (1.0f - kSmallestWorthwhileSaving)) {
+        if (!savesEnough(count, previous)) {
             if (leveled.levels.size() > 1) {
                 break;
             }
@@ -49,4 +53,22 @@ LeveledGeometry buildDetailLevels(const GeometryData& mesh, std::span<const floa
             {first, static_cast<std::uint32_t>(count), std::max(reachedError * scale * kErrorEstimateMargin, previous.error)});
     }
     return leveled;
+}
+
+void appendCoarserLevels(LeveledGeometry& leveled, const std::vector<std::uint32_t>& coarserTriangles,
+                         float coarserError, std::span<const float> relativeErrors) {
+    GeometryData coarser;
+    coarser.positions = leveled.mesh.positions;
+    coarser.indices = coarserTriangles;
+    const LeveledGeometry simplified = buildDetailLevels(coarser, relativeErrors);
+    for (const DetailLevel& level : simplified.levels) {
+        const DetailLevel& previous = leveled.levels.back();
+        if (!savesEnough(level.indexCount, previous)) {
+            continue;
+        }
+        const auto first = static_cast<std::uint32_t>(leveled.mesh.indices.size());
+        const auto begin = simplified.mesh.indices.begin() + level.firstIndex;
+        leveled.mesh.indices.insert(leveled.mesh.indices.end(), begin, begin + level.indexCount);
+        leveled.levels.push_back({first, level.indexCount, std::max(coarserError + level.error, previous.error)});
+    }
 }

@@ -20,7 +20,9 @@ constexpr glm::vec3 kBranchColor{0.55f, 0.27f, 0.07f};
 constexpr float kShrinkFactor = 0.7f;
 constexpr uint32_t kLeafSegments = 10;
 constexpr float kLeafRadiusFactor = 15.0f;
-constexpr glm::vec3 kLeafColor{0.0f, 0.6f, 0.0f};
+constexpr glm::vec3 kLeafColor = kTreeLeafColor;
+// The branches drawn coarser use every second vertex of each ring.
+constexpr uint32_t kCoarseRingStep = 2;
 constexpr float kAxisThreshold = 0.0001f;
 constexpr float kPi = 3.1415927f;
 constexpr glm::vec3 kUp{0.0f, 1.0f, 0.0f};
@@ -89,7 +91,8 @@ glm::mat4 segmentRotation(glm::vec3 direction) {
     return glm::mat4(1.0f);
 }
 
-void appendSegment(GeometryData& tree, const GeometryData& cylinder, const TurtleState& turtle) {
+// Returns the index of the segment's first vertex in the tree.
+uint32_t appendSegment(GeometryData& tree, const GeometryData& cylinder, const TurtleState& turtle) {
     const glm::mat4 rotation = segmentRotation(turtle.direction);
     const glm::mat4 model = glm::translate(glm::mat4(1.0f), turtle.position) * rotation *
                             glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, turtle.segmentLength * 0.5f, 0.0f));
@@ -102,6 +105,7 @@ void appendSegment(GeometryData& tree, const GeometryData& cylinder, const Turtl
         positions[i] = glm::vec3(model * glm::vec4(cylinder.positions[i], 1.0f));
         normals[i] = normalMatrix * cylinder.normals[i];
     }
+    return base;
 }
 
 void appendLeaf(GeometryData& tree, const GeometryData& sphere, glm::vec3 center) {
@@ -132,7 +136,9 @@ std::string rewriteLSystem(const std::string& rule) {
     return current;
 }
 
-GeometryData createLSystemTreeGeometry(std::string rule) {
+GeometryData createLSystemTreeGeometry(std::string rule) { return createLSystemTree(std::move(rule)).mesh; }
+
+LSystemTree createLSystemTree(std::string rule) {
     const std::string commands = rewriteLSystem(rule);
 
     // Deciding the leaves first gives the exact sizes to reserve.
@@ -152,7 +158,15 @@ GeometryData createLSystemTreeGeometry(std::string rule) {
     const std::size_t indexCount = segmentCount * 12 * kCylinderSegments + leafCount * 6 * kLeafSegments *
                                                                                (kLeafSegments - 1);
 
-    GeometryData tree;
+    LSystemTree result;
+    GeometryData& tree = result.mesh;
+    const std::vector<uint32_t> coarseCylinder = createCylinderIndices(kCylinderSegments, kCoarseRingStep);
+    result.sixSidedBranchIndices.reserve(segmentCount * coarseCylinder.size());
+    // Both polygons lie inside the circle and reach it at every coarse corner, so they part by at most the
+    // coarse polygon's depth below the circle, largest on the first, thickest segment.
+    result.sixSidedBranchError =
+        TurtleState{}.segmentRadius * (1.0f - std::cos(kPi * static_cast<float>(kCoarseRingStep) /
+                                                       static_cast<float>(kCylinderSegments)));
     tree.positions.reserve(vertexCount);
     tree.normals.reserve(vertexCount);
     tree.textureCoordinates.reserve(vertexCount);
@@ -189,7 +203,10 @@ GeometryData createLSystemTreeGeometry(std::string rule) {
                     cachedMesh(cylinders, turtle.segmentLength, turtle.segmentRadius, [&turtle] {
                         return createCylinderGeometry(kCylinderSegments, turtle.segmentLength, turtle.segmentRadius);
                     });
-                appendSegment(tree, cylinder, turtle);
+                const uint32_t base = appendSegment(tree, cylinder, turtle);
+                for (const uint32_t index : coarseCylinder) {
+                    result.sixSidedBranchIndices.push_back(index + base);
+                }
                 turtle.position += turtle.direction * turtle.segmentLength;
                 turtle.segmentLength *= kShrinkFactor;
                 turtle.segmentRadius *= kShrinkFactor;
@@ -206,5 +223,5 @@ GeometryData createLSystemTreeGeometry(std::string rule) {
                 break;
         }
     }
-    return tree;
+    return result;
 }

@@ -9,6 +9,7 @@
 #include "geometry/tree.h"
 #include "scene/draw_mesh.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -35,6 +36,31 @@ GpuGeometry uploadWithLevels(const GeometryData& mesh, const SceneOptimisations&
                              std::vector<DetailLevel>& levels) {
     LeveledGeometry leveled = optimisations.chooseDetailLevels ? buildDetailLevels(mesh, kSceneDetailLevelBounds)
                                                                  : buildDetailLevels(mesh, {});
+    levels = std::move(leveled.levels);
+    return createAndUploadIntoGpuMemory(leveled.mesh);
+}
+
+bool isLeafTriangle(const GeometryData& tree, const std::uint32_t* corners) {
+    return std::all_of(corners, corners + 3, [&tree](std::uint32_t vertex) { return tree.colors[vertex] == kTreeLeafColor; });
+}
+
+// The edge collapses cannot thin the tree's branches (each ring vertex is pinned where cap and side meet), so
+// beyond its own levels the tree gets one made of the last level's leaves and six-sided branches, and that
+// level's simplifications.
+GpuGeometry uploadTreeWithLevels(const GeometryData& tree, const LSystemTree& generated,
+                                 const SceneOptimisations& optimisations, std::vector<DetailLevel>& levels) {
+    if (!optimisations.chooseDetailLevels) {
+        return uploadWithLevels(tree, optimisations, levels);
+    }
+    LeveledGeometry leveled = buildDetailLevels(tree, kSceneDetailLevelBounds);
+    const DetailLevel last = leveled.levels.back();
+    std::vector<std::uint32_t> coarser = generated.sixSidedBranchIndices;
+    for (std::uint32_t first = last.firstIndex; first < last.firstIndex + last.indexCount; first += 3) {
+        if (isLeafTriangle(leveled.mesh, &leveled.mesh.indices[first])) {
+            coarser.insert(coarser.end(), &leveled.mesh.indices[first], &leveled.mesh.indices[first] + 3);
+        }
+    }
+    appendCoarserLevels(leveled, coarser, std::max(last.error, generated.sixSidedBranchError), kSceneDetailLevelBounds);
     levels = std::move(leveled.levels);
     return createAndUploadIntoGpuMemory(leveled.mesh);
 }
@@ -68,11 +94,15 @@ void createTacklerPowerUpAndTreeDrawables(SceneDrawables& scene, const RenderRes
     }
 
     // Most of the tree's triangles lie at branch tips shrunk far below a pixel.
-    GeometryData tree = createLSystemTreeGeometry("B[+B]B[-B]B");
-    if (optimisations.compactMeshes) {
-        tree = compactGeometry(tree, kSubPixelTriangleEdge);
+    LSystemTree generated = createLSystemTree("B[+B]B[-B]B");
+    if (!optimisations.chooseDetailLevels) {
+        generated.sixSidedBranchIndices.clear();
     }
-    scene.treeMesh = uploadWithLevels(tree, optimisations, scene.treeLevels);
+    const GeometryData tree =
+        optimisations.compactMeshes
+            ? compactGeometry(generated.mesh, kSubPixelTriangleEdge, generated.sixSidedBranchIndices)
+            : generated.mesh;
+    scene.treeMesh = uploadTreeWithLevels(tree, generated, optimisations, scene.treeLevels);
     scene.treeBounds = boundingSphereOf(tree);
     for (int z = -10; z >= -100; z -= 10) {
         scene.treePositions.emplace_back(-29.0f, -1.0f, static_cast<float>(z));

@@ -96,6 +96,30 @@ TEST(BuildDetailLevels, SphereLevelsStayWithinTheirError) {
     }
 }
 
+// A coarser drawing made elsewhere (here the first half of the sphere's triangles, said to stray by 0.3) joins the levels after
+// the mesh's own, followed by its simplifications, whose errors count from the coarser drawing's.
+TEST(AppendCoarserLevels, CoarserDrawingAndItsSimplificationsFollowTheMeshsLevels) {
+    const GeometryData sphere = createSphereGeometry(16, 16, 2.0f);
+    LeveledGeometry leveled = buildDetailLevels(sphere, {});
+    const std::vector<std::uint32_t> halfOfIt(sphere.indices.begin(),
+                                               sphere.indices.begin() + static_cast<std::ptrdiff_t>(sphere.indices.size() / 2));
+    appendCoarserLevels(leveled, halfOfIt, 0.3f, kBounds);
+    expectWellFormedLevels(sphere, leveled);
+    ASSERT_GE(leveled.levels.size(), 3u);
+    EXPECT_EQ(leveled.levels[1].indexCount, halfOfIt.size());
+    EXPECT_EQ(leveled.levels[1].error, 0.3f);
+    EXPECT_TRUE(std::equal(halfOfIt.begin(), halfOfIt.end(), leveled.mesh.indices.begin() + leveled.levels[1].firstIndex));
+    EXPECT_GT(leveled.levels.back().error, 0.3f);
+
+    // A drawing that saves nothing is no level; its simplifications still are.
+    LeveledGeometry again = buildDetailLevels(sphere, {});
+    appendCoarserLevels(again, sphere.indices, 0.3f, kBounds);
+    expectWellFormedLevels(sphere, again);
+    ASSERT_GE(again.levels.size(), 2u);
+    EXPECT_LT(again.levels[1].indexCount, sphere.indices.size());
+    EXPECT_GT(again.levels[1].error, 0.3f);
+}
+
 TEST(BuildDetailLevels, WithoutBoundsOrTrianglesOnlyTheMeshItself) {
     const GeometryData sphere = createSphereGeometry(8, 8, 1.0f);
     const LeveledGeometry alone = buildDetailLevels(sphere, {});

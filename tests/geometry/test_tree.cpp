@@ -1,5 +1,6 @@
 #include "geometry/tree.h"
 
+#include "geometry/primitives.h"
 #include "geometry/vector_expectations.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -86,6 +88,25 @@ TEST(CreateLSystemTreeGeometry, SingleSegmentRuleGivesOneSegmentAndOneLeaf) {
     EXPECT_EQ(tree.colors[kSegmentVertices], kLeafColor);
     // Leaf indices are offset past the segment's vertices.
     EXPECT_EQ(tree.indices[144], kSegmentVertices);
+}
+
+// The six-sided branches use every second ring vertex of each segment, and the thickest segment's hexagon
+// lies at most its stated error inside the twelve-sided one.
+TEST(CreateLSystemTree, SixSidedBranchesOverTheTreesOwnVertices) {
+    // 32 segments in a row, the leaf after the last: segment s starts at vertex 50 s.
+    const LSystemTree tree = createLSystemTree("BB");
+    expectSameGeometry(tree.mesh, createLSystemTreeGeometry("BB"));
+    const std::vector<uint32_t> hexagonal = createCylinderIndices(12, 2);
+    ASSERT_EQ(tree.sixSidedBranchIndices.size(), 32 * hexagonal.size());
+    for (const std::size_t segment : {std::size_t{0}, std::size_t{1}, std::size_t{31}}) {
+        for (std::size_t k = 0; k < hexagonal.size(); ++k) {
+            EXPECT_EQ(tree.sixSidedBranchIndices[segment * hexagonal.size() + k],
+                      hexagonal[k] + segment * kSegmentVertices);
+        }
+    }
+    // Half way between two hexagon corners the first segment's surface lies 0.1 from its axis, the hexagon's
+    // edge 0.1 cos 30 degrees.
+    EXPECT_NEAR(tree.sixSidedBranchError, 0.1f * (1.0f - std::cos(0.5235988f)), 1e-6f);
 }
 
 // '+' turns towards -X; five nested turns reach 225 degrees, pointing down and towards +X.

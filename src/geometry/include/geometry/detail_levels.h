@@ -33,3 +33,10 @@ inline constexpr std::array kSceneDetailLevelBounds{0.0025f, 0.005f, 0.01f, 0.02
 // ends the list after that. The vertex arrays are the mesh's own, unchanged, so every level draws with the full
 // mesh's vertex buffers.
 LeveledGeometry buildDetailLevels(const GeometryData& mesh, std::span<const float> relativeErrors);
+
+// Appends coarserTriangles (a triangle list over the leveled mesh's vertices that strays from the full mesh by
+// at most coarserError) as a level, and then its own simplified levels for each bound, their errors added to
+// coarserError. Each is kept only where it has a tenth fewer triangles than the last level kept, and its
+// error is at least that level's.
+void appendCoarserLevels(LeveledGeometry& leveled, const std::vector<std::uint32_t>& coarserTriangles,
+                         float coarserError, std::span<const float> relativeErrors);

@@ -18,6 +18,22 @@ struct TurtleState {
 // The string after five rewrites of "B" with 'B' -> rule.
 std::string rewriteLSystem(const std::string& rule);
 
+#include <cstdint>
+#include <vector>
+
+// The colour of the tree's leaves; every other vertex has the branches' colour.
+inline constexpr glm::vec3 kTreeLeafColor{0.0f, 0.6f, 0.0f};
+
 // The tree as one coloured mesh: a brown 12-sided cylinder per 'B', shrinking by 0.7 after each, and a
 // green sphere at the end of every segment that no further segment follows on its own branch.
 GeometryData createLSystemTreeGeometry(std::string rule);
+
+// The tree's mesh with the triangles of its branches drawn with six sides instead of twelve (every second
+// vertex of each ring), over the mesh's own vertices; those branches stray from the twelve-sided ones by at
+// most sixSidedBranchError.
+struct LSystemTree {
+    GeometryData mesh;
+    std::vector<std::uint32_t> sixSidedBranchIndices;
+    float sixSidedBranchError = 0.0f;
+};
+LSystemTree createLSystemTree(std::string rule);
