@@ -1,5 +1,7 @@
 #include "geometry/detail_levels.h"
 
+#include "geometry/tree.h"
+
 #include <meshoptimizer.h>
 
 #include <algorithm>
@@ -71,4 +73,20 @@ void appendCoarserLevels(LeveledGeometry& leveled, const std::vector<std::uint32
         leveled.mesh.indices.insert(leveled.mesh.indices.end(), begin, begin + level.indexCount);
         leveled.levels.push_back({first, level.indexCount, std::max(coarserError + level.error, previous.error)});
     }
+}
+
+LeveledGeometry buildTreeDetailLevels(const GeometryData& tree, const std::vector<std::uint32_t>& sixSidedBranches,
+                                      float sixSidedBranchError, std::span<const float> relativeErrors) {
+    LeveledGeometry leveled = buildDetailLevels(tree, relativeErrors);
+    const DetailLevel last = leveled.levels.back();
+    std::vector<std::uint32_t> coarser = sixSidedBranches;
+    const auto isLeaf = [&tree](std::uint32_t vertex) { return tree.colors[vertex] == kTreeLeafColor; };
+    for (std::uint32_t first = last.firstIndex; first < last.firstIndex + last.indexCount; first += 3) {
+        const auto corners = leveled.mesh.indices.begin() + first;
+        if (tree.colors.size() == tree.positions.size() && std::all_of(corners, corners + 3, isLeaf)) {
+            coarser.insert(coarser.end(), corners, corners + 3);
+        }
+    }
+    appendCoarserLevels(leveled, coarser, std::max(last.error, sixSidedBranchError), relativeErrors);
+    return leveled;
 }

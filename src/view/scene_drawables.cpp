@@ -9,7 +9,6 @@
 #include "geometry/tree.h"
 #include "scene/draw_mesh.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace {
@@ -40,27 +39,14 @@ GpuGeometry uploadWithLevels(const GeometryData& mesh, const SceneOptimisations&
     return createAndUploadIntoGpuMemory(leveled.mesh);
 }
 
-bool isLeafTriangle(const GeometryData& tree, const std::uint32_t* corners) {
-    return std::all_of(corners, corners + 3, [&tree](std::uint32_t vertex) { return tree.colors[vertex] == kTreeLeafColor; });
-}
-
-// The edge collapses cannot thin the tree's branches (each ring vertex is pinned where cap and side meet), so
-// beyond its own levels the tree gets one made of the last level's leaves and six-sided branches, and that
-// level's simplifications.
+// The tree with its levels when the optimisations choose them, else alone.
 GpuGeometry uploadTreeWithLevels(const GeometryData& tree, const LSystemTree& generated,
                                  const SceneOptimisations& optimisations, std::vector<DetailLevel>& levels) {
     if (!optimisations.chooseDetailLevels) {
         return uploadWithLevels(tree, optimisations, levels);
     }
-    LeveledGeometry leveled = buildDetailLevels(tree, kSceneDetailLevelBounds);
-    const DetailLevel last = leveled.levels.back();
-    std::vector<std::uint32_t> coarser = generated.sixSidedBranchIndices;
-    for (std::uint32_t first = last.firstIndex; first < last.firstIndex + last.indexCount; first += 3) {
-        if (isLeafTriangle(leveled.mesh, &leveled.mesh.indices[first])) {
-            coarser.insert(coarser.end(), &leveled.mesh.indices[first], &leveled.mesh.indices[first] + 3);
-        }
-    }
-    appendCoarserLevels(leveled, coarser, std::max(last.error, generated.sixSidedBranchError), kSceneDetailLevelBounds);
+    LeveledGeometry leveled = buildTreeDetailLevels(tree, generated.sixSidedBranchIndices,
+                                                    generated.sixSidedBranchError, kSceneDetailLevelBounds);
     levels = std::move(leveled.levels);
     return createAndUploadIntoGpuMemory(leveled.mesh);
 }

@@ -1,6 +1,8 @@
 #include "geometry/detail_levels.h"
 
+#include "geometry/mesh_compaction.h"
 #include "geometry/primitives.h"
+#include "geometry/tree.h"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +120,24 @@ TEST(AppendCoarserLevels, CoarserDrawingAndItsSimplificationsFollowTheMeshsLevel
     ASSERT_GE(again.levels.size(), 2u);
     EXPECT_LT(again.levels[1].indexCount, sphere.indices.size());
     EXPECT_GT(again.levels[1].error, 0.3f);
+}
+
+// Edge collapses leave the game tree's branches as they are; the six-sided ones take its levels further, at
+// no smaller error than theirs.
+TEST(BuildTreeDetailLevels, SixSidedBranchesGoBelowWhatEdgeCollapsesReach) {
+    LSystemTree generated = createLSystemTree("B[+B]B[-B]B");
+    const GeometryData tree = compactGeometry(generated.mesh, kSubPixelTriangleEdge, generated.sixSidedBranchIndices);
+    const LeveledGeometry collapsed = buildDetailLevels(tree, kBounds);
+    const LeveledGeometry leveled =
+        buildTreeDetailLevels(tree, generated.sixSidedBranchIndices, generated.sixSidedBranchError, kBounds);
+    expectWellFormedLevels(tree, leveled);
+    ASSERT_GT(leveled.levels.size(), collapsed.levels.size());
+    for (std::size_t at = 0; at < collapsed.levels.size(); ++at) {
+        EXPECT_EQ(leveled.levels[at].indexCount, collapsed.levels[at].indexCount) << at;
+    }
+    const DetailLevel& sixSided = leveled.levels[collapsed.levels.size()];
+    EXPECT_LT(sixSided.indexCount * 3, collapsed.levels.back().indexCount * 2);
+    EXPECT_GE(sixSided.error, generated.sixSidedBranchError);
 }
 
 TEST(BuildDetailLevels, WithoutBoundsOrTrianglesOnlyTheMeshItself) {

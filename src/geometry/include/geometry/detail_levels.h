@@ -40,3 +40,9 @@ LeveledGeometry buildDetailLevels(const GeometryData& mesh, std::span<const floa
 // error is at least that level's.
 void appendCoarserLevels(LeveledGeometry& leveled, const std::vector<std::uint32_t>& coarserTriangles,
                          float coarserError, std::span<const float> relativeErrors);
+
+// The tree's levels: its own, then one of the last level's leaves with the branches drawn by sixSidedBranches
+// (which stray by at most sixSidedBranchError), and that level's simplifications. Edge collapses cannot thin
+// the branches themselves: every ring vertex is pinned where a cap meets a side.
+LeveledGeometry buildTreeDetailLevels(const GeometryData& tree, const std::vector<std::uint32_t>& sixSidedBranches,
+                                      float sixSidedBranchError, std::span<const float> relativeErrors);
