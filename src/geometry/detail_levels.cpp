@@ -5,16 +5,48 @@
 #include <meshoptimizer.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <unordered_map>
 
 namespace {
-// A level must drop at least this share of the previous level's triangles to be kept. Once a simplified level
-// exists and the next, doubled bound drops less, larger bounds hardly pay either, and the slow simplification
-// stops there.
-constexpr float kSmallestWorthwhileSaving = 0.1f;
+// A level must drop at least this share of the previous level's triangles to be kept: a switch changes the
+// shading a little (the simplifier keeps the surface, not how the normals spread over it), which is worth it
+// only for a real saving. Once a simplified level exists and the next, doubled bound drops less, larger bounds
+// hardly pay either, and the slow simplification stops there.
+constexpr float kSmallestWorthwhileSaving = 0.25f;
 // The simplifier's error is an estimate from the planes of the original triangles; on a sphere, whose true
 // surface is known, its coarsest level strayed 1.3 times as far as estimated, so every estimate is taken
 // this much larger.
 constexpr float kErrorEstimateMargin = 1.5f;
+
+struct PositionHash {
+    std::size_t operator()(const glm::vec3& p) const {
+        std::size_t hash = 14695981039346656037ull;
+        for (int axis = 0; axis < 3; ++axis) {
+            hash = (hash ^ std::bit_cast<std::uint32_t>(p[axis])) * 1099511628211ull;
+        }
+        return hash;
+    }
+};
+
+// The positions with every vertex that repeats an earlier one's moved by a few units in the last place, so
+// that the simplifier sees each edge where the attributes change (a colour region's outline, a hard edge) as
+// an open border, which it can be told to keep where it is; as a seam it would slide along it and move the
+// outline over the surface however small the geometric error.
+std::vector<glm::vec3> positionsWithSeamsAsBorders(const std::vector<glm::vec3>& positions) {
+    std::vector<glm::vec3> apart = positions;
+    std::unordered_map<glm::vec3, int, PositionHash> timesSeen;
+    timesSeen.reserve(positions.size());
+    for (glm::vec3& position : apart) {
+        const int earlier = timesSeen[position]++;
+        for (int step = 0; step < earlier; ++step) {
+            position.x = std::nextafter(position.x, std::numeric_limits<float>::infinity());
+        }
+    }
+    return apart;
+}
 
 bool savesEnough(std::size_t indexCount, const DetailLevel& previous) {
     return static_cast<float>(indexCount) <= static_cast<float>(previous.indexCount) * (1.0f - kSmallestWorthwhileSaving);
@@ -29,17 +61,19 @@ LeveledGeometry buildDetailLevels(const GeometryData& mesh, std::span<const floa
         return leveled;
     }
     // Edge collapses onto existing vertices: every kept corner keeps its normal and texture coordinate, and
-    // vertices that share a position but not their other attributes stay a seam. Merging on a grid
-    // (meshopt_simplifySloppy) removes far more of the tree, but gives its thin branches another vertex's
-    // normals, which changes their shading visibly however small the geometric error.
-    const float* positions = &mesh.positions[0].x;
+    // the borders and seams stay where they are. Merging on a grid (meshopt_simplifySloppy) removes far more
+    // of the tree, but gives its thin branches another vertex's normals, which changes their shading visibly
+    // however small the geometric error.
+    const std::vector<glm::vec3> apart = positionsWithSeamsAsBorders(mesh.positions);
+    const float* positions = &apart[0].x;
     const float scale = meshopt_simplifyScale(positions, mesh.positions.size(), sizeof(glm::vec3));
     std::vector<std::uint32_t> simplified(mesh.indices.size());
     for (float bound : relativeErrors) {
         float reachedError = 0.0f;
         const std::size_t count =
             meshopt_simplify(simplified.data(), mesh.indices.data(), mesh.indices.size(), positions,
-                             mesh.positions.size(), sizeof(glm::vec3), 0, bound, 0, &reachedError);
+                             mesh.positions.size(), sizeof(glm::vec3), 0, bound, meshopt_SimplifyLockBorder,
+                             &reachedError);
         const DetailLevel& previous = leveled.levels.back();
         if (!savesEnough(count, previous)) {
             if (leveled.levels.size() > 1) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <glm/geometric.hpp>
+#include <glm/vec2.hpp>
 
 #include <algorithm>
 #include <array>
@@ -37,7 +38,7 @@ GeometryData flatGrid(std::uint32_t n) {
 }
 
 // The shape every leveled mesh keeps: level 0 is the mesh, the levels lie one after another in the indices,
-// each with at least a tenth fewer triangles and no smaller error than the one before.
+// each with at least a quarter fewer triangles and no smaller error than the one before.
 void expectWellFormedLevels(const GeometryData& mesh, const LeveledGeometry& leveled) {
     EXPECT_EQ(leveled.mesh.positions, mesh.positions);
     EXPECT_EQ(leveled.mesh.normals, mesh.normals);
@@ -51,7 +52,7 @@ void expectWellFormedLevels(const GeometryData& mesh, const LeveledGeometry& lev
         EXPECT_EQ(level.indexCount % 3, 0u) << at;
         next = level.firstIndex + level.indexCount;
         if (at > 0) {
-            EXPECT_LE(level.indexCount * 10, leveled.levels[at - 1].indexCount * 9) << at;
+            EXPECT_LE(level.indexCount * 4, leveled.levels[at - 1].indexCount * 3) << at;
             EXPECT_GE(level.error, leveled.levels[at - 1].error) << at;
         }
     }
@@ -60,13 +61,71 @@ void expectWellFormedLevels(const GeometryData& mesh, const LeveledGeometry& lev
                             [&mesh](std::uint32_t index) { return index < mesh.positions.size(); }));
 }
 
-TEST(BuildDetailLevels, FlatGridCollapsesToAFewTrianglesWithoutError) {
-    const GeometryData grid = flatGrid(8);
+// A flat grid loses inner vertices at no error, while its outline, an open border, keeps every vertex.
+TEST(BuildDetailLevels, FlatGridLosesInnerVerticesAndKeepsItsOutline) {
+    constexpr std::uint32_t n = 8;
+    const GeometryData grid = flatGrid(n);
     const LeveledGeometry leveled = buildDetailLevels(grid, kBounds);
     expectWellFormedLevels(grid, leveled);
-    ASSERT_EQ(leveled.levels.size(), 2u);  // the first level is already as small as the square can be
-    EXPECT_LE(leveled.levels[1].indexCount, 3u * 8u);
-    EXPECT_NEAR(leveled.levels[1].error, 0.0f, 1e-5f);
+    ASSERT_EQ(leveled.levels.size(), 2u);  // a flat square cannot stray further
+    const DetailLevel& level = leveled.levels[1];
+    EXPECT_NEAR(level.error, 0.0f, 1e-5f);
+    const auto begin = leveled.mesh.indices.begin() + level.firstIndex;
+    const std::vector<std::uint32_t> used(begin, begin + level.indexCount);
+    for (std::uint32_t row = 0; row <= n; ++row) {
+        for (std::uint32_t column = 0; column <= n; ++column) {
+            const bool onOutline = row == 0 || column == 0 || row == n || column == n;
+            const bool kept = std::find(used.begin(), used.end(), row * (n + 1) + column) != used.end();
+            if (onOutline) {
+                EXPECT_TRUE(kept) << row << " " << column;
+            }
+        }
+    }
+}
+
+// Where two colour regions meet, the outline's vertices are two vertices at one place. On a flat grid with a
+// round patch of another texture coordinate, sliding them along the outline would cost no geometric error
+// but change the patch's shape: every one of them stays.
+TEST(BuildDetailLevels, OutlineOfARegionOfOtherAttributesStays) {
+    constexpr std::uint32_t n = 16;
+    GeometryData grid = flatGrid(n);
+    const auto inPatch = [](glm::vec3 p) { return glm::distance(glm::vec2(p.x, p.z), glm::vec2(0.5f)) < 0.3f; };
+    std::vector<std::uint32_t> twinOf(grid.positions.size(), 0);
+    std::vector<std::uint32_t> outline;
+    for (std::size_t first = 0; first < grid.indices.size(); first += 3) {
+        const glm::vec3 centre = (grid.positions[grid.indices[first]] + grid.positions[grid.indices[first + 1]] +
+                                  grid.positions[grid.indices[first + 2]]) / 3.0f;
+        if (!inPatch(centre)) {
+            continue;
+        }
+        for (std::size_t corner = first; corner < first + 3; ++corner) {
+            const std::uint32_t v = grid.indices[corner];
+            if (twinOf[v] == 0) {
+                twinOf[v] = static_cast<std::uint32_t>(grid.positions.size());
+                grid.positions.push_back(grid.positions[v]);
+                grid.normals.push_back(grid.normals[v]);
+                grid.textureCoordinates.push_back({1.0f, 1.0f});
+            }
+            grid.indices[corner] = twinOf[v];
+        }
+    }
+    // A vertex keeps its twin's company on the outline when some triangle outside the patch still uses it.
+    for (std::uint32_t v = 0; v < twinOf.size(); ++v) {
+        if (twinOf[v] != 0 && std::find(grid.indices.begin(), grid.indices.end(), v) != grid.indices.end()) {
+            outline.push_back(v);
+        }
+    }
+    ASSERT_GT(outline.size(), 8u);
+    const LeveledGeometry leveled = buildDetailLevels(grid, kBounds);
+    expectWellFormedLevels(grid, leveled);
+    ASSERT_GE(leveled.levels.size(), 2u);
+    const DetailLevel& coarsest = leveled.levels.back();
+    const auto begin = leveled.mesh.indices.begin() + coarsest.firstIndex;
+    const std::vector<std::uint32_t> used(begin, begin + coarsest.indexCount);
+    for (std::uint32_t v : outline) {
+        EXPECT_NE(std::find(used.begin(), used.end(), v), used.end()) << v;
+        EXPECT_NE(std::find(used.begin(), used.end(), twinOf[v]), used.end()) << v;
+    }
 }
 
 // Every corner of a level is a vertex of the sphere; how far a triangle's centre sinks below the round

@@ -28,7 +28,7 @@ struct LeveledGeometry {
 inline constexpr std::array kSceneDetailLevelBounds{0.0025f, 0.005f, 0.01f, 0.02f, 0.04f};
 
 // The mesh with a simplified level for each bound in relativeErrors (fractions of the mesh's extent, rising),
-// each simplified from the full mesh by edge collapses as far as its bound allows. A level must remove a tenth
+// each simplified from the full mesh by edge collapses as far as its bound allows. A level must remove a quarter
 // of the previous level's triangles: one that does not is skipped while there is no simplified level yet, and
 // ends the list after that. The vertex arrays are the mesh's own, unchanged, so every level draws with the full
 // mesh's vertex buffers.
@@ -36,7 +36,7 @@ LeveledGeometry buildDetailLevels(const GeometryData& mesh, std::span<const floa
 
 // Appends coarserTriangles (a triangle list over the leveled mesh's vertices that strays from the full mesh by
 // at most coarserError) as a level, and then its own simplified levels for each bound, their errors added to
-// coarserError. Each is kept only where it has a tenth fewer triangles than the last level kept, and its
+// coarserError. Each is kept only where it has a quarter fewer triangles than the last level kept, and its
 // error is at least that level's.
 void appendCoarserLevels(LeveledGeometry& leveled, const std::vector<std::uint32_t>& coarserTriangles,
                          float coarserError, std::span<const float> relativeErrors);
