@@ -165,7 +165,6 @@ TEST(ScenePicture, CompactedAndCulledSceneIsTheFullSceneAtEveryViewPixelForPixel
         EXPECT_EQ(differingPixels(full.substr(15), optimised.substr(15)), 0u) << view.name;
     }
 }
-}  // namespace
 
 // Half a pixel of geometric error moves a silhouette by at most a pixel, so the coarser levels may change only
 // pixels at edges, and few of them.
@@ -189,3 +188,4 @@ TEST(ScenePicture, SceneWithDetailLevelsDiffersFromFullDetailOnlyInAFewPixelsAtE
         EXPECT_EQ(differences.awayFromEdge, 0u) << view.name;
     }
 }
+}  // namespace
