@@ -294,8 +294,13 @@ TEST(GameKeys, PReleasedPausesTheRunnerWhileKeysAreHeldAndPAgainLetsHimRun) {
     // W is still held: once resumed, the runner runs.
     ASSERT_TRUE(game.tapKey("p"));
     ASSERT_TRUE(session.waitForFrames(4)) << "the game did not resume";
+    // The runner covers less ground in a quicker frame, so a few frames more may be needed for a unit.
+    RunnerPosition running = lastRunnerPosition(game.outputLines());
+    for (int more = 0; more < 10 && running.z >= start.z - 1.0f; ++more) {
+        ASSERT_TRUE(session.waitForFrames(4)) << "the game stopped after resuming";
+        running = lastRunnerPosition(game.outputLines());
+    }
     ASSERT_TRUE(game.keyUp("w"));
-    const RunnerPosition running = lastRunnerPosition(game.outputLines());
     EXPECT_LT(running.z, start.z - 1.0f) << "the runner did not run after P was released again";
     expectCleanEscape(game);
 }
