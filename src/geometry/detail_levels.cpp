@@ -111,7 +111,8 @@ void appendCoarserLevels(LeveledGeometry& leveled, const std::vector<std::uint32
 
 LeveledGeometry buildTreeDetailLevels(const GeometryData& tree, const std::vector<std::uint32_t>& sixSidedBranches,
                                       float sixSidedBranchError, std::span<const float> relativeErrors) {
-    LeveledGeometry leveled = buildDetailLevels(tree, relativeErrors);
+    // Past the first bound the edge collapses hardly thin the tree further, and each costs as much as the first.
+    LeveledGeometry leveled = buildDetailLevels(tree, relativeErrors.first(std::min<std::size_t>(1, relativeErrors.size())));
     const DetailLevel last = leveled.levels.back();
     std::vector<std::uint32_t> coarser = sixSidedBranches;
     const auto isLeaf = [&tree](std::uint32_t vertex) { return tree.colors[vertex] == kTreeLeafColor; };

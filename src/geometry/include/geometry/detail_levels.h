@@ -41,8 +41,8 @@ LeveledGeometry buildDetailLevels(const GeometryData& mesh, std::span<const floa
 void appendCoarserLevels(LeveledGeometry& leveled, const std::vector<std::uint32_t>& coarserTriangles,
                          float coarserError, std::span<const float> relativeErrors);
 
-// The tree's levels: its own, then one of the last level's leaves with the branches drawn by sixSidedBranches
-// (which stray by at most sixSidedBranchError), and that level's simplifications. Edge collapses cannot thin
-// the branches themselves: every ring vertex is pinned where a cap meets a side.
+// The tree's levels: its own for the first bound, then one of that level's leaves with the branches drawn by
+// sixSidedBranches (which stray by at most sixSidedBranchError), and that level's simplifications. Edge
+// collapses cannot thin the branches themselves: every ring vertex is pinned where a cap meets a side.
 LeveledGeometry buildTreeDetailLevels(const GeometryData& tree, const std::vector<std::uint32_t>& sixSidedBranches,
                                       float sixSidedBranchError, std::span<const float> relativeErrors);
