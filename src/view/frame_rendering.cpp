@@ -124,9 +124,6 @@ void recordSceneDraws(FrameRenderer& renderer, const DrawnState& state) {
     const auto drawnLevel = [fullDetail](std::size_t chosen) { return fullDetail ? 0 : chosen; };
 
     drawHud(banners, resources, state);
-    // The face mask is nearer than everything but the HUD and covers much of the picture: drawn first, it
-    // spares the shading of what lies behind it.
-    drawMesh(texturePipeline, scene.faceMaskMesh, scene.faceMask.descriptorSet, 1);
     for (std::size_t i = 0; i < kTacklerCount; ++i) {
         if (!renderer.tacklerOutsideView[i]) {
             drawMeshLevel(texturePipeline, scene.tacklerMesh, scene.tacklerLevels[drawnLevel(renderer.tacklerLevel[i])],
@@ -151,6 +148,7 @@ void recordSceneDraws(FrameRenderer& renderer, const DrawnState& state) {
     drawOutcomeBanners(banners, resources, state);
     drawMesh(texturePipeline, scene.shortPlaneMesh, scene.shortPlane.descriptorSet, 1);
     drawMesh(texturePipeline, scene.longPlaneMesh, scene.longPlane.descriptorSet, 1);
+    drawMesh(texturePipeline, scene.faceMaskMesh, scene.faceMask.descriptorSet, 1);
 }
 
 // Recorded after the render pass and before the frame is presented, so the copy sees the finished picture.
