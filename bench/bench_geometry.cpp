@@ -33,7 +33,7 @@ void BM_CompactTreeGeometry(benchmark::State& state) {
 BENCHMARK(BM_CompactTreeGeometry)->Unit(benchmark::kMillisecond);
 
 // What the detail levels add to start-up: the footballer's, the power-up sphere's and the tree's levels, each
-// built from the mesh the scene uploads (the six-sided branches are made with the tree, and counted in
+// built from the mesh the scene uploads (the coarser branches are made with the tree, and counted in
 // BM_CreateLSystemTreeGeometry).
 void BM_BuildSceneDetailLevels(benchmark::State& state) {
     const std::string footballerPath = findWorkingDirectoryOrAssetFile("../../assets/models/Footballer_rigged.obj",
@@ -42,14 +42,17 @@ void BM_BuildSceneDetailLevels(benchmark::State& state) {
         compactGeometry(withStreamTwoAsTextureCoordinates(loadObjGeometry(footballerPath, false)), 0.0f),
         createSphereGeometry(16, 16, 2.0f)};
     LSystemTree tree = createLSystemTree("B[+B]B[-B]B");
-    const GeometryData compactedTree = compactGeometry(tree.mesh, kSubPixelTriangleEdge, tree.sixSidedBranchIndices);
+    std::vector<std::vector<std::uint32_t>*> branchLists;
+    for (CoarserBranches& branches : tree.coarserBranches) {
+        branchLists.push_back(&branches.indices);
+    }
+    const GeometryData compactedTree = compactGeometry(tree.mesh, kSubPixelTriangleEdge, branchLists);
     for (auto _ : state) {
         for (const GeometryData& mesh : meshes) {
             LeveledGeometry leveled = buildDetailLevels(mesh, kSceneDetailLevelBounds);
             benchmark::DoNotOptimize(leveled.mesh.indices.data());
         }
-        LeveledGeometry leveledTree = buildTreeDetailLevels(compactedTree, tree.sixSidedBranchIndices,
-                                                            tree.sixSidedBranchError, kSceneDetailLevelBounds);
+        LeveledGeometry leveledTree = buildTreeDetailLevels(compactedTree, tree.coarserBranches, kSceneDetailLevelBounds);
         benchmark::DoNotOptimize(leveledTree.mesh.indices.data());
     }
 }

@@ -1,7 +1,5 @@
 #include "geometry/detail_levels.h"
 
-#include "geometry/tree.h"
-
 #include <meshoptimizer.h>
 
 #include <algorithm>
@@ -109,19 +107,23 @@ void appendCoarserLevels(LeveledGeometry& leveled, const std::vector<std::uint32
     }
 }
 
-LeveledGeometry buildTreeDetailLevels(const GeometryData& tree, const std::vector<std::uint32_t>& sixSidedBranches,
-                                      float sixSidedBranchError, std::span<const float> relativeErrors) {
+LeveledGeometry buildTreeDetailLevels(const GeometryData& tree, const std::vector<CoarserBranches>& coarserBranches,
+                                      std::span<const float> relativeErrors) {
     // Past the first bound the edge collapses hardly thin the tree further, and each costs as much as the first.
     LeveledGeometry leveled = buildDetailLevels(tree, relativeErrors.first(std::min<std::size_t>(1, relativeErrors.size())));
-    const DetailLevel last = leveled.levels.back();
-    std::vector<std::uint32_t> coarser = sixSidedBranches;
+    const DetailLevel own = leveled.levels.back();
+    std::vector<std::uint32_t> leaves;
     const auto isLeaf = [&tree](std::uint32_t vertex) { return tree.colors[vertex] == kTreeLeafColor; };
-    for (std::uint32_t first = last.firstIndex; first < last.firstIndex + last.indexCount; first += 3) {
+    for (std::uint32_t first = own.firstIndex; first < own.firstIndex + own.indexCount; first += 3) {
         const auto corners = leveled.mesh.indices.begin() + first;
         if (tree.colors.size() == tree.positions.size() && std::all_of(corners, corners + 3, isLeaf)) {
-            coarser.insert(coarser.end(), corners, corners + 3);
+            leaves.insert(leaves.end(), corners, corners + 3);
         }
     }
-    appendCoarserLevels(leveled, coarser, std::max(last.error, sixSidedBranchError), relativeErrors);
+    for (const CoarserBranches& branches : coarserBranches) {
+        std::vector<std::uint32_t> coarser = branches.indices;
+        coarser.insert(coarser.end(), leaves.begin(), leaves.end());
+        appendCoarserLevels(leveled, coarser, std::max(own.error, branches.error), relativeErrors);
+    }
     return leveled;
 }

@@ -109,16 +109,19 @@ void appendVertex(GeometryData& target, const GeometryData& source, std::size_t 
 }  // namespace
 
 GeometryData compactGeometry(const GeometryData& mesh, float smallestEdge) {
-    std::vector<std::uint32_t> noOtherTriangles;
-    return compactGeometry(mesh, smallestEdge, noOtherTriangles);
+    return compactGeometry(mesh, smallestEdge, {});
 }
 
-GeometryData compactGeometry(const GeometryData& mesh, float smallestEdge, std::vector<std::uint32_t>& otherTriangles) {
+GeometryData compactGeometry(const GeometryData& mesh, float smallestEdge,
+                             std::span<std::vector<std::uint32_t>* const> otherTriangleLists) {
     checkShape(mesh);
-    if (otherTriangles.size() % 3 != 0 ||
-        std::any_of(otherTriangles.begin(), otherTriangles.end(),
-                    [&mesh](std::uint32_t index) { return index >= mesh.positions.size(); })) {
-        FATAL(kSourceGeometry, "compactGeometry(...) was given other triangles with a partial triangle or an index beyond the last vertex");
+    for (const std::vector<std::uint32_t>* otherTriangles : otherTriangleLists) {
+        if (otherTriangles->size() % 3 != 0 ||
+            std::any_of(otherTriangles->begin(), otherTriangles->end(),
+                        [&mesh](std::uint32_t index) { return index >= mesh.positions.size(); })) {
+            FATAL(kSourceGeometry,
+                  "compactGeometry(...) was given other triangles with a partial triangle or an index beyond the last vertex");
+        }
     }
     std::vector<bool> used(mesh.positions.size(), false);
     const auto keepTriangles = [&mesh, &used, smallestEdge](const std::vector<std::uint32_t>& indices) {
@@ -135,7 +138,10 @@ GeometryData compactGeometry(const GeometryData& mesh, float smallestEdge, std::
         return kept;
     };
     const std::vector<std::uint32_t> keptIndices = keepTriangles(mesh.indices);
-    const std::vector<std::uint32_t> keptOthers = keepTriangles(otherTriangles);
+    std::vector<std::vector<std::uint32_t>> keptOthers;
+    for (const std::vector<std::uint32_t>* otherTriangles : otherTriangleLists) {
+        keptOthers.push_back(keepTriangles(*otherTriangles));
+    }
 
     // Bits rather than values decide equality, so the shaders see exactly the numbers they saw before
     // (0 and -0 stay apart).
@@ -158,9 +164,12 @@ GeometryData compactGeometry(const GeometryData& mesh, float smallestEdge, std::
     for (std::uint32_t index : keptIndices) {
         compacted.indices.push_back(newIndexOf[index]);
     }
-    otherTriangles.clear();
-    for (std::uint32_t index : keptOthers) {
-        otherTriangles.push_back(newIndexOf[index]);
+    for (std::size_t list = 0; list < otherTriangleLists.size(); ++list) {
+        std::vector<std::uint32_t>& otherTriangles = *otherTriangleLists[list];
+        otherTriangles.clear();
+        for (std::uint32_t index : keptOthers[list]) {
+            otherTriangles.push_back(newIndexOf[index]);
+        }
     }
     return compacted;
 }

@@ -7,6 +7,7 @@
 #include <glm/mat3x3.hpp>
 #include <glm/mat4x4.hpp>
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <utility>
@@ -21,8 +22,9 @@ constexpr float kShrinkFactor = 0.7f;
 constexpr uint32_t kLeafSegments = 10;
 constexpr float kLeafRadiusFactor = 15.0f;
 constexpr glm::vec3 kLeafColor = kTreeLeafColor;
-// The branches drawn coarser use every second vertex of each ring.
-constexpr uint32_t kCoarseRingStep = 2;
+// The branches drawn coarser use every third vertex of each ring: four sides. Six sides (every second) would
+// give a level hardly smaller than the four-sided one, as the leaves are the same in both.
+constexpr std::array<uint32_t, 1> kCoarseRingSteps{3};
 constexpr float kAxisThreshold = 0.0001f;
 constexpr float kPi = 3.1415927f;
 constexpr glm::vec3 kUp{0.0f, 1.0f, 0.0f};
@@ -160,13 +162,16 @@ LSystemTree createLSystemTree(std::string rule) {
 
     LSystemTree result;
     GeometryData& tree = result.mesh;
-    const std::vector<uint32_t> coarseCylinder = createCylinderIndices(kCylinderSegments, kCoarseRingStep);
-    result.sixSidedBranchIndices.reserve(segmentCount * coarseCylinder.size());
-    // Both polygons lie inside the circle and reach it at every coarse corner, so they part by at most the
-    // coarse polygon's depth below the circle, largest on the first, thickest segment.
-    result.sixSidedBranchError =
-        TurtleState{}.segmentRadius * (1.0f - std::cos(kPi * static_cast<float>(kCoarseRingStep) /
-                                                       static_cast<float>(kCylinderSegments)));
+    std::vector<std::vector<uint32_t>> coarseCylinders;
+    for (const uint32_t step : kCoarseRingSteps) {
+        coarseCylinders.push_back(createCylinderIndices(kCylinderSegments, step));
+        CoarserBranches& branches = result.coarserBranches.emplace_back();
+        branches.sides = kCylinderSegments / step;
+        branches.indices.reserve(segmentCount * coarseCylinders.back().size());
+        // Both polygons lie inside the circle and reach it at every coarse corner, so they part by at most the
+        // coarse polygon's depth below the circle, largest on the first, thickest segment.
+        branches.error = TurtleState{}.segmentRadius * (1.0f - std::cos(kPi / static_cast<float>(branches.sides)));
+    }
     tree.positions.reserve(vertexCount);
     tree.normals.reserve(vertexCount);
     tree.textureCoordinates.reserve(vertexCount);
@@ -204,8 +209,10 @@ LSystemTree createLSystemTree(std::string rule) {
                         return createCylinderGeometry(kCylinderSegments, turtle.segmentLength, turtle.segmentRadius);
                     });
                 const uint32_t base = appendSegment(tree, cylinder, turtle);
-                for (const uint32_t index : coarseCylinder) {
-                    result.sixSidedBranchIndices.push_back(index + base);
+                for (std::size_t coarse = 0; coarse < coarseCylinders.size(); ++coarse) {
+                    for (const uint32_t index : coarseCylinders[coarse]) {
+                        result.coarserBranches[coarse].indices.push_back(index + base);
+                    }
                 }
                 turtle.position += turtle.direction * turtle.segmentLength;
                 turtle.segmentLength *= kShrinkFactor;

@@ -45,8 +45,7 @@ GpuGeometry uploadTreeWithLevels(const GeometryData& tree, const LSystemTree& ge
     if (!optimisations.chooseDetailLevels) {
         return uploadWithLevels(tree, optimisations, levels);
     }
-    LeveledGeometry leveled = buildTreeDetailLevels(tree, generated.sixSidedBranchIndices,
-                                                    generated.sixSidedBranchError, kSceneDetailLevelBounds);
+    LeveledGeometry leveled = buildTreeDetailLevels(tree, generated.coarserBranches, kSceneDetailLevelBounds);
     levels = std::move(leveled.levels);
     return createAndUploadIntoGpuMemory(leveled.mesh);
 }
@@ -82,12 +81,15 @@ void createTacklerPowerUpAndTreeDrawables(SceneDrawables& scene, const RenderRes
     // Most of the tree's triangles lie at branch tips shrunk far below a pixel.
     LSystemTree generated = createLSystemTree("B[+B]B[-B]B");
     if (!optimisations.chooseDetailLevels) {
-        generated.sixSidedBranchIndices.clear();
+        generated.coarserBranches.clear();
     }
-    const GeometryData tree =
-        optimisations.compactMeshes
-            ? compactGeometry(generated.mesh, kSubPixelTriangleEdge, generated.sixSidedBranchIndices)
-            : generated.mesh;
+    std::vector<std::vector<std::uint32_t>*> branchLists;
+    for (CoarserBranches& branches : generated.coarserBranches) {
+        branchLists.push_back(&branches.indices);
+    }
+    const GeometryData tree = optimisations.compactMeshes
+                                  ? compactGeometry(generated.mesh, kSubPixelTriangleEdge, branchLists)
+                                  : generated.mesh;
     scene.treeMesh = uploadTreeWithLevels(tree, generated, optimisations, scene.treeLevels);
     scene.treeBounds = boundingSphereOf(tree);
     for (int z = -10; z >= -100; z -= 10) {

@@ -181,22 +181,22 @@ TEST(AppendCoarserLevels, CoarserDrawingAndItsSimplificationsFollowTheMeshsLevel
     EXPECT_GT(again.levels[1].error, 0.3f);
 }
 
-// Edge collapses leave the game tree's branches as they are; the six-sided ones take its levels further, at
+// Edge collapses leave the game tree's branches as they are; the four-sided ones take its levels further, at
 // no smaller error than theirs.
-TEST(BuildTreeDetailLevels, SixSidedBranchesGoBelowWhatEdgeCollapsesReach) {
+TEST(BuildTreeDetailLevels, CoarserBranchesGoBelowWhatEdgeCollapsesReach) {
     LSystemTree generated = createLSystemTree("B[+B]B[-B]B");
-    const GeometryData tree = compactGeometry(generated.mesh, kSubPixelTriangleEdge, generated.sixSidedBranchIndices);
-    const LeveledGeometry collapsed = buildDetailLevels(tree, kBounds);
-    const LeveledGeometry leveled =
-        buildTreeDetailLevels(tree, generated.sixSidedBranchIndices, generated.sixSidedBranchError, kBounds);
-    expectWellFormedLevels(tree, leveled);
-    ASSERT_GT(leveled.levels.size(), collapsed.levels.size());
-    for (std::size_t at = 0; at < collapsed.levels.size(); ++at) {
-        EXPECT_EQ(leveled.levels[at].indexCount, collapsed.levels[at].indexCount) << at;
+    std::vector<std::vector<std::uint32_t>*> branchLists;
+    for (CoarserBranches& branches : generated.coarserBranches) {
+        branchLists.push_back(&branches.indices);
     }
-    const DetailLevel& sixSided = leveled.levels[collapsed.levels.size()];
-    EXPECT_LT(sixSided.indexCount * 3, collapsed.levels.back().indexCount * 2);
-    EXPECT_GE(sixSided.error, generated.sixSidedBranchError);
+    const GeometryData tree = compactGeometry(generated.mesh, kSubPixelTriangleEdge, branchLists);
+    const LeveledGeometry collapsed = buildDetailLevels(tree, kBounds);
+    const LeveledGeometry leveled = buildTreeDetailLevels(tree, generated.coarserBranches, kBounds);
+    expectWellFormedLevels(tree, leveled);
+    ASSERT_GE(leveled.levels.size(), 3u);
+    EXPECT_EQ(leveled.levels[1].indexCount, collapsed.levels[1].indexCount);
+    EXPECT_LT(leveled.levels[2].indexCount * 2, collapsed.levels.back().indexCount);
+    EXPECT_EQ(leveled.levels[2].error, std::max(leveled.levels[1].error, generated.coarserBranches[0].error));
 }
 
 TEST(BuildDetailLevels, WithoutBoundsOrTrianglesOnlyTheMeshItself) {

@@ -100,16 +100,21 @@ TEST(CompactGeometry, OtherTrianglesAreCompactedAlike) {
     mesh.indices = {0, 3, 4, 0, 1, 2};
     // Vertex 6 is a copy of vertex 1; vertex 5 is used by the other triangles only.
     std::vector<std::uint32_t> other = {0, 3, 4, 0, 6, 5, 1, 2, 5};
-    const GeometryData compacted = compactGeometry(mesh, kSubPixelTriangleEdge, other);
+    std::vector<std::uint32_t> alsoEmpty;
+    const std::vector<std::vector<std::uint32_t>*> lists{&other, &alsoEmpty};
+    const GeometryData compacted = compactGeometry(mesh, kSubPixelTriangleEdge, lists);
     EXPECT_THAT(compacted.positions,
                 ElementsAre(glm::vec3(0, 0, 0), glm::vec3(1, 0, 0), glm::vec3(0, 1, 0), glm::vec3(5, 5, 5)));
     EXPECT_THAT(compacted.indices, ElementsAre(0u, 1u, 2u));
     EXPECT_THAT(other, ElementsAre(0u, 1u, 3u, 1u, 2u, 3u));
+    EXPECT_TRUE(alsoEmpty.empty());
 
     std::vector<std::uint32_t> beyondLastVertex = {0, 1, 7};
-    EXPECT_THROW(compactGeometry(mesh, kSubPixelTriangleEdge, beyondLastVertex), std::runtime_error);
+    const std::vector<std::vector<std::uint32_t>*> beyond{&beyondLastVertex};
+    EXPECT_THROW(compactGeometry(mesh, kSubPixelTriangleEdge, beyond), std::runtime_error);
     std::vector<std::uint32_t> halfTriangle = {0, 1};
-    EXPECT_THROW(compactGeometry(mesh, kSubPixelTriangleEdge, halfTriangle), std::runtime_error);
+    const std::vector<std::vector<std::uint32_t>*> half{&halfTriangle};
+    EXPECT_THROW(compactGeometry(mesh, kSubPixelTriangleEdge, half), std::runtime_error);
 }
 
 // Two copies of one vertex become one; a copy that differs in any attribute, even only in the sign of a

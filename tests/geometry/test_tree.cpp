@@ -90,23 +90,32 @@ TEST(CreateLSystemTreeGeometry, SingleSegmentRuleGivesOneSegmentAndOneLeaf) {
     EXPECT_EQ(tree.indices[144], kSegmentVertices);
 }
 
-// The six-sided branches use every second ring vertex of each segment, and the thickest segment's hexagon
-// lies at most its stated error inside the twelve-sided one.
-TEST(CreateLSystemTree, SixSidedBranchesOverTheTreesOwnVertices) {
+// The coarser branches use every third ring vertex of each segment (four sides), and the thickest segment's
+// square lies at most its stated error inside the twelve-sided polygon.
+TEST(CreateLSystemTree, CoarserBranchesOverTheTreesOwnVertices) {
     // 32 segments in a row, the leaf after the last: segment s starts at vertex 50 s.
     const LSystemTree tree = createLSystemTree("BB");
     expectSameGeometry(tree.mesh, createLSystemTreeGeometry("BB"));
-    const std::vector<uint32_t> hexagonal = createCylinderIndices(12, 2);
-    ASSERT_EQ(tree.sixSidedBranchIndices.size(), 32 * hexagonal.size());
-    for (const std::size_t segment : {std::size_t{0}, std::size_t{1}, std::size_t{31}}) {
-        for (std::size_t k = 0; k < hexagonal.size(); ++k) {
-            EXPECT_EQ(tree.sixSidedBranchIndices[segment * hexagonal.size() + k],
-                      hexagonal[k] + segment * kSegmentVertices);
+    const struct {
+        std::uint32_t sides;
+        std::uint32_t step;
+        float halfCornerAngle;
+    } cases[] = {{4, 3, 0.7853982f}};
+    ASSERT_EQ(tree.coarserBranches.size(), std::size(cases));
+    for (std::size_t at = 0; at < std::size(cases); ++at) {
+        const CoarserBranches& branches = tree.coarserBranches[at];
+        EXPECT_EQ(branches.sides, cases[at].sides);
+        const std::vector<uint32_t> polygon = createCylinderIndices(12, cases[at].step);
+        ASSERT_EQ(branches.indices.size(), 32 * polygon.size()) << branches.sides;
+        for (const std::size_t segment : {std::size_t{0}, std::size_t{1}, std::size_t{31}}) {
+            for (std::size_t k = 0; k < polygon.size(); ++k) {
+                EXPECT_EQ(branches.indices[segment * polygon.size() + k], polygon[k] + segment * kSegmentVertices);
+            }
         }
+        // Half way between two corners the first segment's surface lies 0.1 from its axis, the polygon's edge
+        // 0.1 cos(half the corner angle).
+        EXPECT_NEAR(branches.error, 0.1f * (1.0f - std::cos(cases[at].halfCornerAngle)), 1e-6f) << branches.sides;
     }
-    // Half way between two hexagon corners the first segment's surface lies 0.1 from its axis, the hexagon's
-    // edge 0.1 cos 30 degrees.
-    EXPECT_NEAR(tree.sixSidedBranchError, 0.1f * (1.0f - std::cos(0.5235988f)), 1e-6f);
 }
 
 // '+' turns towards -X; five nested turns reach 225 degrees, pointing down and towards +X.

@@ -2,6 +2,7 @@
 // Coarser copies of a mesh for drawing it far away: each level is a shorter triangle list over the same
 // vertices, with the largest distance by which its surface strays from the full mesh.
 #include "geometry/geometry_data.h"
+#include "geometry/tree.h"
 
 #include <array>
 #include <cstdint>
@@ -41,8 +42,9 @@ LeveledGeometry buildDetailLevels(const GeometryData& mesh, std::span<const floa
 void appendCoarserLevels(LeveledGeometry& leveled, const std::vector<std::uint32_t>& coarserTriangles,
                          float coarserError, std::span<const float> relativeErrors);
 
-// The tree's levels: its own for the first bound, then one of that level's leaves with the branches drawn by
-// sixSidedBranches (which stray by at most sixSidedBranchError), and that level's simplifications. Edge
-// collapses cannot thin the branches themselves: every ring vertex is pinned where a cap meets a side.
-LeveledGeometry buildTreeDetailLevels(const GeometryData& tree, const std::vector<std::uint32_t>& sixSidedBranches,
-                                      float sixSidedBranchError, std::span<const float> relativeErrors);
+// The tree's levels: its own for the first bound, then for each coarser drawing of its branches (fewer sides
+// first) one of that level's leaves with those branches, at the larger of the two errors, and that level's
+// simplifications. Edge collapses cannot thin the branches themselves: every ring vertex is pinned where a cap
+// meets a side.
+LeveledGeometry buildTreeDetailLevels(const GeometryData& tree, const std::vector<CoarserBranches>& coarserBranches,
+                                      std::span<const float> relativeErrors);

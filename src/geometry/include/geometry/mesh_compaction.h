@@ -4,6 +4,7 @@
 #include "geometry/geometry_data.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 // The distance between two pixel samples at the near plane (0.1) with the default 60 degree field of
@@ -19,8 +20,9 @@ inline constexpr float kSubPixelTriangleEdge = 3.0e-5f;
 // name a vertex; otherwise it is a fatal error (ERROR line, glfwTerminate, std::runtime_error).
 GeometryData compactGeometry(const GeometryData& mesh, float smallestEdge);
 
-// The same, compacting as well otherTriangles, another triangle list over the mesh's vertices (a coarser
-// drawing of it): its triangles below smallestEdge go too, the vertices it uses are kept, and it is rewritten
-// to index the compacted vertices. Indices it has beyond the last vertex, or a count not a multiple of three,
-// are a fatal error.
-GeometryData compactGeometry(const GeometryData& mesh, float smallestEdge, std::vector<std::uint32_t>& otherTriangles);
+// The same, compacting as well each of otherTriangleLists, other triangle lists over the mesh's vertices
+// (coarser drawings of it): their triangles below smallestEdge go too, the vertices they use are kept, and
+// they are rewritten to index the compacted vertices. An index beyond the last vertex, or a count not a
+// multiple of three, is a fatal error.
+GeometryData compactGeometry(const GeometryData& mesh, float smallestEdge,
+                             std::span<std::vector<std::uint32_t>* const> otherTriangleLists);

@@ -28,12 +28,17 @@ inline constexpr glm::vec3 kTreeLeafColor{0.0f, 0.6f, 0.0f};
 // green sphere at the end of every segment that no further segment follows on its own branch.
 GeometryData createLSystemTreeGeometry(std::string rule);
 
-// The tree's mesh with the triangles of its branches drawn with six sides instead of twelve (every second
-// vertex of each ring), over the mesh's own vertices; those branches stray from the twelve-sided ones by at
-// most sixSidedBranchError.
+// The tree's branches drawn with fewer sides than twelve (every step-th vertex of each ring), over the tree
+// mesh's own vertices; they stray from the twelve-sided branches by at most error.
+struct CoarserBranches {
+    std::uint32_t sides = 0;
+    std::vector<std::uint32_t> indices;
+    float error = 0.0f;
+};
+
+// The tree's mesh, and its branches with four sides.
 struct LSystemTree {
     GeometryData mesh;
-    std::vector<std::uint32_t> sixSidedBranchIndices;
-    float sixSidedBranchError = 0.0f;
+    std::vector<CoarserBranches> coarserBranches;
 };
 LSystemTree createLSystemTree(std::string rule);
