@@ -134,6 +134,17 @@ Differences differencesFrom(const Picture& full, const Picture& other) {
     return differences;
 }
 
+// Both scenes' views as <prefix>_<view>.ppm, drawn with the validation layer silent.
+void drawEveryViewOfBoth(const fs::path& folder, const std::string& firstPrefix, SceneOptimisations first,
+                         const std::string& secondPrefix, SceneOptimisations second, std::uint32_t& firstTreeIndices,
+                         std::uint32_t& secondTreeIndices) {
+    OutputCapture capture;
+    drawEveryView(folder, firstPrefix, first, firstTreeIndices);
+    drawEveryView(folder, secondPrefix, second, secondTreeIndices);
+    const std::string output = capture.finish();
+    EXPECT_FALSE(hasValidationMessage(output)) << output;
+}
+
 std::size_t differingPixels(const std::string& first, const std::string& second) {
     std::size_t count = 0;
     for (std::size_t at = 0; at + 2 < first.size() && at + 2 < second.size(); at += 3) {
@@ -149,11 +160,8 @@ TEST(ScenePicture, CompactedAndCulledSceneIsTheFullSceneAtEveryViewPixelForPixel
     const fs::path& folder = temporaryFolder.path();
     std::uint32_t fullTreeIndices = 0;
     std::uint32_t compactedTreeIndices = 0;
-    OutputCapture capture;
-    drawEveryView(folder, "full", SceneOptimisations{false, false, false}, fullTreeIndices);
-    drawEveryView(folder, "optimised", SceneOptimisations{true, true, false}, compactedTreeIndices);
-    const std::string output = capture.finish();
-    EXPECT_FALSE(hasValidationMessage(output)) << output;
+    drawEveryViewOfBoth(folder, "full", SceneOptimisations{false, false, false}, "optimised",
+                        SceneOptimisations{true, true, false}, fullTreeIndices, compactedTreeIndices);
     EXPECT_LT(compactedTreeIndices * 10, fullTreeIndices) << "the tree was not compacted";
 
     for (const View& view : kViews) {
@@ -172,11 +180,8 @@ TEST(ScenePicture, SceneWithDetailLevelsDiffersFromFullDetailOnlyInAFewPixelsAtE
     const TemporaryFolder temporaryFolder("fennick-scene-levels-");
     const fs::path& folder = temporaryFolder.path();
     std::uint32_t treeIndices = 0;
-    OutputCapture capture;
-    drawEveryView(folder, "full_detail", SceneOptimisations{true, true, false}, treeIndices);
-    drawEveryView(folder, "levels", SceneOptimisations{true, true, true}, treeIndices);
-    const std::string output = capture.finish();
-    EXPECT_FALSE(hasValidationMessage(output)) << output;
+    drawEveryViewOfBoth(folder, "full_detail", SceneOptimisations{true, true, false}, "levels",
+                        SceneOptimisations{}, treeIndices, treeIndices);
 
     constexpr std::size_t kMostDifferingPixels = kSize * kSize / 200;  // 0.5 %
     for (const View& view : kViews) {
