@@ -3,6 +3,7 @@
 #include <meshoptimizer.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -19,11 +20,14 @@ constexpr float kSmallestWorthwhileSaving = 0.25f;
 // this much larger.
 constexpr float kErrorEstimateMargin = 1.5f;
 
-struct PositionHash {
-    std::size_t operator()(const glm::vec3& p) const {
+// A position as its bits, the way the simplifier tells positions apart.
+using PositionBits = std::array<std::uint32_t, 3>;
+
+struct PositionBitsHash {
+    std::size_t operator()(const PositionBits& bits) const {
         std::size_t hash = 14695981039346656037ull;
-        for (int axis = 0; axis < 3; ++axis) {
-            hash = (hash ^ std::bit_cast<std::uint32_t>(p[axis])) * 1099511628211ull;
+        for (std::uint32_t word : bits) {
+            hash = (hash ^ word) * 1099511628211ull;
         }
         return hash;
     }
@@ -35,10 +39,12 @@ struct PositionHash {
 // outline over the surface however small the geometric error.
 std::vector<glm::vec3> positionsWithSeamsAsBorders(const std::vector<glm::vec3>& positions) {
     std::vector<glm::vec3> apart = positions;
-    std::unordered_map<glm::vec3, int, PositionHash> timesSeen;
+    std::unordered_map<PositionBits, int, PositionBitsHash> timesSeen;
     timesSeen.reserve(positions.size());
     for (glm::vec3& position : apart) {
-        const int earlier = timesSeen[position]++;
+        const PositionBits bits{std::bit_cast<std::uint32_t>(position.x), std::bit_cast<std::uint32_t>(position.y),
+                                std::bit_cast<std::uint32_t>(position.z)};
+        const int earlier = timesSeen[bits]++;
         for (int step = 0; step < earlier; ++step) {
             position.x = std::nextafter(position.x, std::numeric_limits<float>::infinity());
         }
