@@ -61,7 +61,7 @@ LeveledGeometry buildDetailLevels(const GeometryData& mesh, std::span<const floa
     LeveledGeometry leveled;
     leveled.mesh = mesh;
     leveled.levels.push_back({0, static_cast<std::uint32_t>(mesh.indices.size()), 0.0f});
-    if (mesh.indices.empty()) {
+    if (mesh.indices.empty() || mesh.positions.empty()) {
         return leveled;
     }
     // Edge collapses onto existing vertices: every kept corner keeps its normal and texture coordinate, and
