@@ -1,8 +1,13 @@
 // Generation costs of the meshes and the image built at start-up.
+#include "core/asset_path.h"
 #include "core/pseudo_random.h"
+#include "geometry/detail_levels.h"
 #include "geometry/field_texture.h"
 #include "geometry/mesh_compaction.h"
+#include "geometry/obj_model.h"
+#include "geometry/primitives.h"
 #include "geometry/tree.h"
+#include "scene/draw_mesh.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +31,32 @@ void BM_CompactTreeGeometry(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CompactTreeGeometry)->Unit(benchmark::kMillisecond);
+
+// What the detail levels add to start-up: the footballer's, the power-up sphere's and the tree's levels, each
+// built from the mesh the scene uploads (the coarser branches are made with the tree, and counted in
+// BM_CreateLSystemTreeGeometry).
+void BM_BuildSceneDetailLevels(benchmark::State& state) {
+    const std::string footballerPath = findWorkingDirectoryOrAssetFile("../../assets/models/Footballer_rigged.obj",
+                                                                       "assets/models/Footballer_rigged.obj");
+    const std::vector<GeometryData> meshes{
+        compactGeometry(withStreamTwoAsTextureCoordinates(loadObjGeometry(footballerPath, false)), 0.0f),
+        createSphereGeometry(16, 16, 2.0f)};
+    LSystemTree tree = createLSystemTree("B[+B]B[-B]B");
+    std::vector<std::vector<std::uint32_t>*> branchLists;
+    for (CoarserBranches& branches : tree.coarserBranches) {
+        branchLists.push_back(&branches.indices);
+    }
+    const GeometryData compactedTree = compactGeometry(tree.mesh, kSubPixelTriangleEdge, branchLists);
+    for (auto _ : state) {
+        for (const GeometryData& mesh : meshes) {
+            LeveledGeometry leveled = buildDetailLevels(mesh, kSceneDetailLevelBounds);
+            benchmark::DoNotOptimize(leveled.mesh.indices.data());
+        }
+        LeveledGeometry leveledTree = buildTreeDetailLevels(compactedTree, tree.coarserBranches, kSceneDetailLevelBounds);
+        benchmark::DoNotOptimize(leveledTree.mesh.indices.data());
+    }
+}
+BENCHMARK(BM_BuildSceneDetailLevels)->Unit(benchmark::kMillisecond);
 
 void BM_GenerateFieldTexture(benchmark::State& state) {
     std::vector<float> pixels(1280 * 720 * 3);

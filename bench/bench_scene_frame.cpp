@@ -1,7 +1,8 @@
-// The steady 800x800 frame of the game's scene with its shortcuts (tree compacted, draws outside the view
-// skipped) against the same scene drawn in full, in one process: the median of 60 frames with the runner
-// at the start line, at z = -45 and at z = -90, the clock held still. The two scenes cannot exist at once,
-// so they take turns, 20 frames per spot each turn, and a busy machine slows both alike. Then where the shortened frame's
+// The steady 800x800 frame of the game's scene with all its shortcuts (tree compacted, draws outside the view
+// skipped, coarser levels where a pixel cannot show them) against the same scene drawn in full and against it
+// with every level at full detail, in one process: the median of 60 frames with the runner at the start line,
+// at z = -45 and at z = -90, the clock held still. The scenes cannot exist at once, so they take turns, 20
+// frames per spot each turn, and a busy machine slows them alike. Then where the shortened frame's
 // time goes, by moving the tacklers, power-ups and trees out of sight one group after another. The
 // validation layer is off, as a player runs the game. Needs a display.
 #include "app/running_scene.h"
@@ -12,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -64,21 +66,27 @@ constexpr glm::vec3 kOutOfSight{0.0f, 0.0f, 500.0f};
 
 void SteadyFrameAgainstDrawingEverything(benchmark::State& state) {
     for (auto _ : state) {
-        std::vector<std::vector<double>> full(kSpots.size());
-        std::vector<std::vector<double>> optimised(kSpots.size());
+        // Drawing everything, the shortcuts with every level at full detail, and all the shortcuts.
+        const std::array<SceneOptimisations, 3> kinds{SceneOptimisations{false, false, false},
+                                                      SceneOptimisations{true, true, false}, SceneOptimisations{}};
+        std::array<std::vector<std::vector<double>>, 3> times;
+        times.fill(std::vector<std::vector<double>>(kSpots.size()));
         for (int turn = 0; turn < kTurns; ++turn) {
-            for (const bool optimise : {false, true}) {
-                RunningScene scene(kSize, kSize, kSeed, SceneOptimisations{optimise, optimise});
+            for (std::size_t kind = 0; kind < kinds.size(); ++kind) {
+                RunningScene scene(kSize, kSize, kSeed, kinds[kind]);
                 for (std::size_t at = 0; at < kSpots.size(); ++at) {
-                    timeFrames(scene, kSpots[at].runner, kFramesPerTurn, optimise ? optimised[at] : full[at]);
+                    timeFrames(scene, kSpots[at].runner, kFramesPerTurn, times[kind][at]);
                 }
             }
         }
+        const auto& [full, fullDetail, optimised] = times;
         for (std::size_t at = 0; at < kSpots.size(); ++at) {
             const std::string name = kSpots[at].name;
             state.counters[name + "_full_ms"] = median(full[at]);
+            state.counters[name + "_full_detail_ms"] = median(fullDetail[at]);
             state.counters[name + "_optimised_ms"] = median(optimised[at]);
             state.counters[name + "_ratio"] = median(optimised[at]) / median(full[at]);
+            state.counters[name + "_levels_ratio"] = median(optimised[at]) / median(fullDetail[at]);
         }
         state.SetIterationTime(median(optimised[0]) / 1e3);
 

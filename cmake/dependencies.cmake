@@ -7,6 +7,7 @@ find_package(glm REQUIRED)
 find_package(tinyobjloader REQUIRED)
 find_package(Vulkan REQUIRED)
 find_package(glslang REQUIRED)
+find_package(meshoptimizer REQUIRED)
 
 # The C++ build of Lua, so that Lua errors unwind as C++ exceptions through the host's frames.
 pkg_check_modules(LUA REQUIRED IMPORTED_TARGET lua5.4-c++)

@@ -12,7 +12,7 @@ declare -A GROUP_PACKAGES=(
     # files name its glslangValidator. libopenal-dev brings OpenAL Soft's runtime library with it.
     [build]="build-essential cmake ninja-build pkg-config
              libvulkan-dev libglfw3-dev libx11-dev glslang-dev glslang-tools libglm-dev libbullet-dev
-             liblua5.4-dev libinih-dev libtinyobjloader-dev libstb-dev libopenal-dev"
+             liblua5.4-dev libinih-dev libtinyobjloader-dev libstb-dev libopenal-dev libmeshoptimizer-dev"
     # Running it: Mesa's lavapipe renders where there is no GPU, xvfb-run gives a display where there is none.
     [run]="mesa-vulkan-drivers xvfb xauth"
     # The test suites: GoogleTest, the validation layer every test run checks with, real key presses,

@@ -18,7 +18,7 @@ namespace {
 SceneOptimisations sceneOptimisationsFromEnvironment() {
     const char* drawEverything = std::getenv("FENNICK_DRAW_EVERYTHING");
     const bool optimised = drawEverything == nullptr || std::string(drawEverything) != "1";
-    return SceneOptimisations{optimised, optimised};
+    return SceneOptimisations{optimised, optimised, optimised};
 }
 }  // namespace
 

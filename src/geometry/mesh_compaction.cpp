@@ -57,10 +57,11 @@ void checkShape(const GeometryData& mesh) {
 // Whether the triangle's longest edge is shorter than smallestEdge. The largest coordinate difference
 // settles nearly every triangle without squaring: the leaf tips' coordinates are so small that their
 // squares fall into the slow denormal range.
-bool isShorterThan(const GeometryData& mesh, std::size_t firstIndex, float smallestEdge) {
-    const glm::vec3& a = mesh.positions[mesh.indices[firstIndex]];
-    const glm::vec3& b = mesh.positions[mesh.indices[firstIndex + 1]];
-    const glm::vec3& c = mesh.positions[mesh.indices[firstIndex + 2]];
+bool isShorterThan(const std::vector<glm::vec3>& positions, const std::vector<std::uint32_t>& indices,
+                   std::size_t firstIndex, float smallestEdge) {
+    const glm::vec3& a = positions[indices[firstIndex]];
+    const glm::vec3& b = positions[indices[firstIndex + 1]];
+    const glm::vec3& c = positions[indices[firstIndex + 2]];
     const glm::vec3 ab = b - a;
     const glm::vec3 bc = c - b;
     const glm::vec3 ca = a - c;
@@ -108,17 +109,38 @@ void appendVertex(GeometryData& target, const GeometryData& source, std::size_t 
 }  // namespace
 
 GeometryData compactGeometry(const GeometryData& mesh, float smallestEdge) {
+    return compactGeometry(mesh, smallestEdge, {});
+}
+
+GeometryData compactGeometry(const GeometryData& mesh, float smallestEdge,
+                             std::span<std::vector<std::uint32_t>* const> otherTriangleLists) {
     checkShape(mesh);
-    std::vector<std::uint32_t> keptIndices;
+    for (const std::vector<std::uint32_t>* otherTriangles : otherTriangleLists) {
+        if (otherTriangles->size() % 3 != 0 ||
+            std::any_of(otherTriangles->begin(), otherTriangles->end(),
+                        [&mesh](std::uint32_t index) { return index >= mesh.positions.size(); })) {
+            FATAL(kSourceGeometry,
+                  "compactGeometry(...) was given other triangles with a partial triangle or an index beyond the last vertex");
+        }
+    }
     std::vector<bool> used(mesh.positions.size(), false);
-    for (std::size_t first = 0; first < mesh.indices.size(); first += 3) {
-        if (isShorterThan(mesh, first, smallestEdge)) {
-            continue;
+    const auto keepTriangles = [&mesh, &used, smallestEdge](const std::vector<std::uint32_t>& indices) {
+        std::vector<std::uint32_t> kept;
+        for (std::size_t first = 0; first < indices.size(); first += 3) {
+            if (isShorterThan(mesh.positions, indices, first, smallestEdge)) {
+                continue;
+            }
+            for (std::size_t corner = first; corner < first + 3; ++corner) {
+                kept.push_back(indices[corner]);
+                used[indices[corner]] = true;
+            }
         }
-        for (std::size_t corner = first; corner < first + 3; ++corner) {
-            keptIndices.push_back(mesh.indices[corner]);
-            used[mesh.indices[corner]] = true;
-        }
+        return kept;
+    };
+    const std::vector<std::uint32_t> keptIndices = keepTriangles(mesh.indices);
+    std::vector<std::vector<std::uint32_t>> keptOthers;
+    for (const std::vector<std::uint32_t>* otherTriangles : otherTriangleLists) {
+        keptOthers.push_back(keepTriangles(*otherTriangles));
     }
 
     // Bits rather than values decide equality, so the shaders see exactly the numbers they saw before
@@ -141,6 +163,13 @@ GeometryData compactGeometry(const GeometryData& mesh, float smallestEdge) {
     compacted.indices.reserve(keptIndices.size());
     for (std::uint32_t index : keptIndices) {
         compacted.indices.push_back(newIndexOf[index]);
+    }
+    for (std::size_t list = 0; list < otherTriangleLists.size(); ++list) {
+        std::vector<std::uint32_t>& otherTriangles = *otherTriangleLists[list];
+        otherTriangles.clear();
+        for (std::uint32_t index : keptOthers[list]) {
+            otherTriangles.push_back(newIndexOf[index]);
+        }
     }
     return compacted;
 }

@@ -63,14 +63,21 @@ GeometryData createCylinderGeometry(uint32_t segments, float height, float radiu
         cylinder.positions.push_back({x, halfHeight, z});
         cylinder.normals.push_back(sideNormal);
         cylinder.textureCoordinates.push_back({sideU, 1.0f});
+    }
+    cylinder.indices = createCylinderIndices(segments, 1);
+    return cylinder;
+}
 
+std::vector<uint32_t> createCylinderIndices(uint32_t segments, uint32_t step) {
+    std::vector<uint32_t> indices;
+    indices.reserve(12 * static_cast<std::size_t>(segments / step));
+    for (uint32_t i = 0; i + step <= segments; i += step) {
         // The ring closes on segment 0 instead of repeating its vertices as a seam.
         const uint32_t k = 2 + 4 * i;
-        const uint32_t m = (i + 1 < segments) ? k + 4 : 2;
-        cylinder.indices.insert(cylinder.indices.end(), {0, k, m, 1, m + 2, k + 2, k + 1, m + 1, m + 3, m + 3,
-                                                         k + 1, k + 3});
+        const uint32_t m = (i + step < segments) ? k + 4 * step : 2;
+        indices.insert(indices.end(), {0, k, m, 1, m + 2, k + 2, k + 1, m + 1, m + 3, m + 3, k + 1, k + 3});
     }
-    return cylinder;
+    return indices;
 }
 
 GeometryData createPlaneGeometry(float width, float depth) {

@@ -7,6 +7,7 @@
 #include <glm/mat3x3.hpp>
 #include <glm/mat4x4.hpp>
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <utility>
@@ -20,7 +21,10 @@ constexpr glm::vec3 kBranchColor{0.55f, 0.27f, 0.07f};
 constexpr float kShrinkFactor = 0.7f;
 constexpr uint32_t kLeafSegments = 10;
 constexpr float kLeafRadiusFactor = 15.0f;
-constexpr glm::vec3 kLeafColor{0.0f, 0.6f, 0.0f};
+constexpr glm::vec3 kLeafColor = kTreeLeafColor;
+// The branches drawn coarser use every third vertex of each ring: four sides. Six sides (every second) would
+// give a level hardly smaller than the four-sided one, as the leaves are the same in both.
+constexpr std::array<uint32_t, 1> kCoarseRingSteps{3};
 constexpr float kAxisThreshold = 0.0001f;
 constexpr float kPi = 3.1415927f;
 constexpr glm::vec3 kUp{0.0f, 1.0f, 0.0f};
@@ -89,7 +93,8 @@ glm::mat4 segmentRotation(glm::vec3 direction) {
     return glm::mat4(1.0f);
 }
 
-void appendSegment(GeometryData& tree, const GeometryData& cylinder, const TurtleState& turtle) {
+// Returns the index of the segment's first vertex in the tree.
+uint32_t appendSegment(GeometryData& tree, const GeometryData& cylinder, const TurtleState& turtle) {
     const glm::mat4 rotation = segmentRotation(turtle.direction);
     const glm::mat4 model = glm::translate(glm::mat4(1.0f), turtle.position) * rotation *
                             glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, turtle.segmentLength * 0.5f, 0.0f));
@@ -102,6 +107,7 @@ void appendSegment(GeometryData& tree, const GeometryData& cylinder, const Turtl
         positions[i] = glm::vec3(model * glm::vec4(cylinder.positions[i], 1.0f));
         normals[i] = normalMatrix * cylinder.normals[i];
     }
+    return base;
 }
 
 void appendLeaf(GeometryData& tree, const GeometryData& sphere, glm::vec3 center) {
@@ -132,7 +138,9 @@ std::string rewriteLSystem(const std::string& rule) {
     return current;
 }
 
-GeometryData createLSystemTreeGeometry(std::string rule) {
+GeometryData createLSystemTreeGeometry(std::string rule) { return createLSystemTree(std::move(rule)).mesh; }
+
+LSystemTree createLSystemTree(std::string rule) {
     const std::string commands = rewriteLSystem(rule);
 
     // Deciding the leaves first gives the exact sizes to reserve.
@@ -152,7 +160,18 @@ GeometryData createLSystemTreeGeometry(std::string rule) {
     const std::size_t indexCount = segmentCount * 12 * kCylinderSegments + leafCount * 6 * kLeafSegments *
                                                                                (kLeafSegments - 1);
 
-    GeometryData tree;
+    LSystemTree result;
+    GeometryData& tree = result.mesh;
+    std::vector<std::vector<uint32_t>> coarseCylinders;
+    for (const uint32_t step : kCoarseRingSteps) {
+        coarseCylinders.push_back(createCylinderIndices(kCylinderSegments, step));
+        CoarserBranches& branches = result.coarserBranches.emplace_back();
+        branches.sides = kCylinderSegments / step;
+        branches.indices.reserve(segmentCount * coarseCylinders.back().size());
+        // Both polygons lie inside the circle and reach it at every coarse corner, so they part by at most the
+        // coarse polygon's depth below the circle, largest on the first, thickest segment.
+        branches.error = TurtleState{}.segmentRadius * (1.0f - std::cos(kPi / static_cast<float>(branches.sides)));
+    }
     tree.positions.reserve(vertexCount);
     tree.normals.reserve(vertexCount);
     tree.textureCoordinates.reserve(vertexCount);
@@ -189,7 +208,12 @@ GeometryData createLSystemTreeGeometry(std::string rule) {
                     cachedMesh(cylinders, turtle.segmentLength, turtle.segmentRadius, [&turtle] {
                         return createCylinderGeometry(kCylinderSegments, turtle.segmentLength, turtle.segmentRadius);
                     });
-                appendSegment(tree, cylinder, turtle);
+                const uint32_t base = appendSegment(tree, cylinder, turtle);
+                for (std::size_t coarse = 0; coarse < coarseCylinders.size(); ++coarse) {
+                    for (const uint32_t index : coarseCylinders[coarse]) {
+                        result.coarserBranches[coarse].indices.push_back(index + base);
+                    }
+                }
                 turtle.position += turtle.direction * turtle.segmentLength;
                 turtle.segmentLength *= kShrinkFactor;
                 turtle.segmentRadius *= kShrinkFactor;
@@ -206,5 +230,5 @@ GeometryData createLSystemTreeGeometry(std::string rule) {
                 break;
         }
     }
-    return tree;
+    return result;
 }

@@ -4,8 +4,9 @@
 
 #include <array>
 
-void drawMesh(VkPipeline pipeline, const GpuGeometry& geometry, VkDescriptorSet descriptorSet,
-              uint32_t instanceCount) {
+namespace {
+void drawIndexRange(VkPipeline pipeline, const GpuGeometry& geometry, VkDescriptorSet descriptorSet,
+                    uint32_t firstIndex, uint32_t indexCount, uint32_t instanceCount) {
     kstBindDescriptorSetToPipeline(descriptorSet, pipeline);
     const VkCommandBuffer commandBuffer = kstGetCurrentCommandBuffer();
     kstCmdBindPipeline(commandBuffer, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline);
@@ -15,7 +16,18 @@ void drawMesh(VkPipeline pipeline, const GpuGeometry& geometry, VkDescriptorSet 
     const std::array<VkDeviceSize, 3> offsets{0, 0, 0};
     vkCmdBindVertexBuffers(commandBuffer, 0, static_cast<uint32_t>(buffers.size()), buffers.data(), offsets.data());
     vkCmdBindIndexBuffer(commandBuffer, geometry.indicesBuffer, 0, VK_INDEX_TYPE_UINT32);
-    vkCmdDrawIndexed(commandBuffer, geometry.indicesCount, instanceCount, 0, 0, 0);
+    vkCmdDrawIndexed(commandBuffer, indexCount, instanceCount, firstIndex, 0, 0);
+}
+}  // namespace
+
+void drawMesh(VkPipeline pipeline, const GpuGeometry& geometry, VkDescriptorSet descriptorSet,
+              uint32_t instanceCount) {
+    drawIndexRange(pipeline, geometry, descriptorSet, 0, geometry.indicesCount, instanceCount);
+}
+
+void drawMeshLevel(VkPipeline pipeline, const GpuGeometry& geometry, const DetailLevel& level,
+                   VkDescriptorSet descriptorSet) {
+    drawIndexRange(pipeline, geometry, descriptorSet, level.firstIndex, level.indexCount, 1);
 }
 
 GeometryData withStreamTwoAsTextureCoordinates(const GeometryData& mesh) {

@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "core/screenshot_folder.h"
+#include "scene/detail_level_choice.h"
 #include "scene/draw_mesh.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -22,6 +23,7 @@ glm::mat4 scaleBy(float factor) { return glm::scale(glm::mat4(1.0f), glm::vec3(f
 
 // powerup.vert turns the mesh about its own y axis and lifts it by up to bobHeight in the world.
 constexpr float kPowerUpBobHeight = 0.15f;
+constexpr float kPowerUpScale = 0.2f;
 
 BoundingSphere animatedPowerUpSphere(const BoundingSphere& bounds, const glm::mat4& model) {
     BoundingSphere sphere = transformSphere(sphereForAnyTurnAboutY(bounds), model);
@@ -32,6 +34,14 @@ BoundingSphere animatedPowerUpSphere(const BoundingSphere& bounds, const glm::ma
 // Only when draws outside the view are skipped can a sphere be found outside it.
 bool isOutsideThisView(const FrameRenderer& renderer, const BoundingSphere& sphere) {
     return renderer.view && isOutsideFrustum(*renderer.view, sphere);
+}
+
+// The level a mesh with these levels is drawn at with the sphere that holds it and the model's largest scale.
+std::size_t levelFor(const FrameRenderer& renderer, const std::vector<DetailLevel>& levels,
+                     const BoundingSphere& sphere, float modelScale) {
+    const float distance = nearestViewDistance(renderer.frameUniforms.viewProjectionMatrix, sphere);
+    return chooseDetailLevel(levels, modelScale, distance, renderer.projection,
+                             renderer.setup.screenshot.extent.height);
 }
 
 // Writes one object's fields into the working block and copies the whole block into its buffer.
@@ -63,6 +73,7 @@ void writeSceneBlocks(FrameRenderer& renderer, const DrawnState& state, std::int
                                                                 camera.nearDistance, camera.farDistance);
     const MxtFollowView view = mxtComputeFollowView(playerPosition, projection);
     block.viewProjectionMatrix = view.viewProjection;
+    renderer.projection = projection;
     block.cameraPosition = glm::vec4(view.eye, 1.0f);
     if (renderer.setup.cullToView) {
         renderer.view = viewFrustumOf(view.viewProjection);
@@ -80,14 +91,17 @@ void writeSceneBlocks(FrameRenderer& renderer, const DrawnState& state, std::int
         const glm::vec3 position = state.gameObjects[kFirstTacklerIndex + i]->position;
         const glm::mat4 model = translateBy(position) * rotateAboutY(kPi);
         writeObjectBlock(block, scene.tacklers[i].uniformBuffer, white, model, 0);
-        renderer.tacklerOutsideView[i] = isOutsideThisView(renderer, transformSphere(scene.tacklerBounds, model));
+        const BoundingSphere sphere = transformSphere(scene.tacklerBounds, model);
+        renderer.tacklerOutsideView[i] = isOutsideThisView(renderer, sphere);
+        renderer.tacklerLevel[i] = levelFor(renderer, scene.tacklerLevels, sphere, 1.0f);
     }
     for (std::size_t k = 0; k < kPowerUpCount && (allInstances || static_cast<float>(k) < elapsed / 100.0f); ++k) {
         const glm::vec3 position = state.gameObjects[kFirstPowerUpIndex + k]->position + glm::vec3(0.0f, 1.0f, 0.0f);
-        const glm::mat4 model = translateBy(position) * scaleBy(0.2f) * rotateAboutY(kPi);
+        const glm::mat4 model = translateBy(position) * scaleBy(kPowerUpScale) * rotateAboutY(kPi);
         writeObjectBlock(block, scene.powerUps[k].uniformBuffer, glm::vec4(1.0f, 1.0f, 0.0f, 1.0f), model, 1);
-        renderer.powerUpOutsideView[k] =
-            isOutsideThisView(renderer, animatedPowerUpSphere(scene.powerUpBounds, model));
+        const BoundingSphere sphere = animatedPowerUpSphere(scene.powerUpBounds, model);
+        renderer.powerUpOutsideView[k] = isOutsideThisView(renderer, sphere);
+        renderer.powerUpLevel[k] = levelFor(renderer, scene.powerUpLevels, sphere, kPowerUpScale);
     }
 }
 
@@ -109,22 +123,30 @@ void recordSceneDraws(FrameRenderer& renderer, const DrawnState& state) {
     const VkPipeline texturePipeline = resources.texturePipelines[entry];
     const VkPipeline powerupPipeline = resources.powerupPipelines[entry];
 
+    // The wireframe shows the meshes' own triangles, so it shows them in full.
+    const bool fullDetail = state.switches.wireframeMode != 0;
+    const auto drawnLevel = [fullDetail](std::size_t chosen) { return fullDetail ? 0 : chosen; };
+
     drawHud(banners, resources, state, renderer.setup.overlay);
     for (std::size_t i = 0; i < kTacklerCount; ++i) {
         if (!renderer.tacklerOutsideView[i]) {
-            drawMesh(texturePipeline, scene.tacklerMesh, scene.tacklers[i].descriptorSet, 1);
+            drawMeshLevel(texturePipeline, scene.tacklerMesh, scene.tacklerLevels[drawnLevel(renderer.tacklerLevel[i])],
+                          scene.tacklers[i].descriptorSet);
         }
     }
     for (std::size_t k = 0; k < kPowerUpCount; ++k) {
         if (state.play.collectedPowerUps.count(state.gameObjects[kFirstPowerUpIndex + k]->id) == 0 &&
             !renderer.powerUpOutsideView[k]) {
-            drawMesh(powerupPipeline, scene.powerUpMesh, scene.powerUps[k].descriptorSet, 1);
+            drawMeshLevel(powerupPipeline, scene.powerUpMesh, scene.powerUpLevels[drawnLevel(renderer.powerUpLevel[k])],
+                          scene.powerUps[k].descriptorSet);
         }
     }
     for (std::size_t j = 0; j < scene.treePositions.size(); ++j) {
         writeTreeBlock(renderer.frameUniforms, scene.trees[j].uniformBuffer, scene.treePositions[j]);
-        if (!isOutsideThisView(renderer, transformSphere(scene.treeBounds, translateBy(scene.treePositions[j])))) {
-            drawMesh(texturePipeline, scene.treeMesh, scene.trees[j].descriptorSet, 1);
+        const BoundingSphere sphere = transformSphere(scene.treeBounds, translateBy(scene.treePositions[j]));
+        if (!isOutsideThisView(renderer, sphere)) {
+            const std::size_t level = drawnLevel(levelFor(renderer, scene.treeLevels, sphere, 1.0f));
+            drawMeshLevel(texturePipeline, scene.treeMesh, scene.treeLevels[level], scene.trees[j].descriptorSet);
         }
     }
     drawOutcomeBanners(banners, resources, state, renderer.setup.overlay);

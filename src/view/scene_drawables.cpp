@@ -2,11 +2,14 @@
 
 #include "core/asset_path.h"
 
+#include "geometry/detail_levels.h"
 #include "geometry/mesh_compaction.h"
 #include "geometry/obj_model.h"
 #include "geometry/primitives.h"
 #include "geometry/tree.h"
 #include "scene/draw_mesh.h"
+
+#include <utility>
 
 namespace {
 // The OBJ models are opened relative to the working directory when they are there (two levels below a project
@@ -25,6 +28,27 @@ std::string footballerModelPath() {
 GeometryData modelForUpload(const GeometryData& model, const SceneOptimisations& optimisations) {
     return optimisations.compactMeshes ? compactGeometry(withStreamTwoAsTextureCoordinates(model), 0.0f) : model;
 }
+
+// Uploads the mesh with its coarser levels when the optimisations choose levels, else alone; levels receives the
+// drawable ranges.
+GpuGeometry uploadWithLevels(const GeometryData& mesh, const SceneOptimisations& optimisations,
+                             std::vector<DetailLevel>& levels) {
+    LeveledGeometry leveled = optimisations.chooseDetailLevels ? buildDetailLevels(mesh, kSceneDetailLevelBounds)
+                                                                 : buildDetailLevels(mesh, {});
+    levels = std::move(leveled.levels);
+    return createAndUploadIntoGpuMemory(leveled.mesh);
+}
+
+// The tree with its levels when the optimisations choose them, else alone.
+GpuGeometry uploadTreeWithLevels(const GeometryData& tree, const LSystemTree& generated,
+                                 const SceneOptimisations& optimisations, std::vector<DetailLevel>& levels) {
+    if (!optimisations.chooseDetailLevels) {
+        return uploadWithLevels(tree, optimisations, levels);
+    }
+    LeveledGeometry leveled = buildTreeDetailLevels(tree, generated.coarserBranches, kSceneDetailLevelBounds);
+    levels = std::move(leveled.levels);
+    return createAndUploadIntoGpuMemory(leveled.mesh);
+}
 }  // namespace
 
 void createFaceMaskAndFieldPlanes(SceneDrawables& scene, const RenderResources& resources,
@@ -41,25 +65,32 @@ void createFaceMaskAndFieldPlanes(SceneDrawables& scene, const RenderResources& 
 void createTacklerPowerUpAndTreeDrawables(SceneDrawables& scene, const RenderResources& resources,
                                           const SceneOptimisations& optimisations) {
     const GeometryData footballer = modelForUpload(loadObjGeometry(footballerModelPath(), false), optimisations);
-    scene.tacklerMesh = createAndUploadIntoGpuMemory(footballer);
+    scene.tacklerMesh = uploadWithLevels(footballer, optimisations, scene.tacklerLevels);
     scene.tacklerBounds = boundingSphereOf(footballer);
     for (std::size_t i = 0; i < kTacklerCount; ++i) {
         scene.tacklers.push_back(createTexturedBinding(resources, resources.generatedField.view));
     }
 
     const GeometryData powerUp = createSphereGeometry(16, 16, 2.0f);
-    scene.powerUpMesh = createAndUploadIntoGpuMemory(powerUp);
+    scene.powerUpMesh = uploadWithLevels(powerUp, optimisations, scene.powerUpLevels);
     scene.powerUpBounds = boundingSphereOf(powerUp);
     for (std::size_t k = 0; k < kPowerUpCount; ++k) {
         scene.powerUps.push_back(createTexturedBinding(resources, resources.wood.view));
     }
 
     // Most of the tree's triangles lie at branch tips shrunk far below a pixel.
-    GeometryData tree = createLSystemTreeGeometry("B[+B]B[-B]B");
-    if (optimisations.compactMeshes) {
-        tree = compactGeometry(tree, kSubPixelTriangleEdge);
+    LSystemTree generated = createLSystemTree("B[+B]B[-B]B");
+    if (!optimisations.chooseDetailLevels) {
+        generated.coarserBranches.clear();
     }
-    scene.treeMesh = createAndUploadIntoGpuMemory(tree);
+    std::vector<std::vector<std::uint32_t>*> branchLists;
+    for (CoarserBranches& branches : generated.coarserBranches) {
+        branchLists.push_back(&branches.indices);
+    }
+    const GeometryData tree = optimisations.compactMeshes
+                                  ? compactGeometry(generated.mesh, kSubPixelTriangleEdge, branchLists)
+                                  : generated.mesh;
+    scene.treeMesh = uploadTreeWithLevels(tree, generated, optimisations, scene.treeLevels);
     scene.treeBounds = boundingSphereOf(tree);
     for (int z = -10; z >= -100; z -= 10) {
         scene.treePositions.emplace_back(-29.0f, -1.0f, static_cast<float>(z));

@@ -93,6 +93,30 @@ TEST(CompactGeometry, VerticesOnlyDroppedTrianglesUsedAreDropped) {
     EXPECT_EQ(compacted.textureCoordinates.size(), 3u);
 }
 
+// Another triangle list over the same vertices loses its tiny triangles alike, keeps the vertices it alone
+// uses, and follows the vertices to their new places.
+TEST(CompactGeometry, OtherTrianglesAreCompactedAlike) {
+    GeometryData mesh = meshOf({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1e-6f, 0, 0}, {0, 0, 1e-6f}, {5, 5, 5}, {1, 0, 0}});
+    mesh.indices = {0, 3, 4, 0, 1, 2};
+    // Vertex 6 is a copy of vertex 1; vertex 5 is used by the other triangles only.
+    std::vector<std::uint32_t> other = {0, 3, 4, 0, 6, 5, 1, 2, 5};
+    std::vector<std::uint32_t> alsoEmpty;
+    const std::vector<std::vector<std::uint32_t>*> lists{&other, &alsoEmpty};
+    const GeometryData compacted = compactGeometry(mesh, kSubPixelTriangleEdge, lists);
+    EXPECT_THAT(compacted.positions,
+                ElementsAre(glm::vec3(0, 0, 0), glm::vec3(1, 0, 0), glm::vec3(0, 1, 0), glm::vec3(5, 5, 5)));
+    EXPECT_THAT(compacted.indices, ElementsAre(0u, 1u, 2u));
+    EXPECT_THAT(other, ElementsAre(0u, 1u, 3u, 1u, 2u, 3u));
+    EXPECT_TRUE(alsoEmpty.empty());
+
+    std::vector<std::uint32_t> beyondLastVertex = {0, 1, 7};
+    const std::vector<std::vector<std::uint32_t>*> beyond{&beyondLastVertex};
+    EXPECT_THROW(compactGeometry(mesh, kSubPixelTriangleEdge, beyond), std::runtime_error);
+    std::vector<std::uint32_t> halfTriangle = {0, 1};
+    const std::vector<std::vector<std::uint32_t>*> half{&halfTriangle};
+    EXPECT_THROW(compactGeometry(mesh, kSubPixelTriangleEdge, half), std::runtime_error);
+}
+
 // Two copies of one vertex become one; a copy that differs in any attribute, even only in the sign of a
 // zero, stays a vertex of its own.
 TEST(CompactGeometry, VerticesMergeOnlyWhenEqualInEveryAttributeBitForBit) {

@@ -43,6 +43,18 @@ TEST(CreateCylinderGeometry, OneSegmentClosesOnItself) {
     expectConsistentArrays(cylinder);
 }
 
+// Every second ring position of the twelve-segment cylinder: a hexagonal cylinder over the same vertices,
+// its last side closing on segment 0.
+TEST(CreateCylinderIndices, EveryStepthRingPositionGivesFewerSides) {
+    EXPECT_EQ(createCylinderIndices(12, 1), createCylinderGeometry(12, 2.0f, 0.1f).indices);
+    const std::vector<uint32_t> hexagonal = createCylinderIndices(12, 2);
+    ASSERT_EQ(hexagonal.size(), 6u * 12u);
+    EXPECT_THAT(std::vector<uint32_t>(hexagonal.begin(), hexagonal.begin() + 12),
+                ElementsAre(0, 2, 10, 1, 12, 4, 3, 11, 13, 13, 3, 5));
+    EXPECT_THAT(std::vector<uint32_t>(hexagonal.end() - 12, hexagonal.end()),
+                ElementsAre(0, 42, 2, 1, 4, 44, 43, 3, 5, 5, 43, 45));
+}
+
 TEST(CreateCylinderGeometry, TwelveSegmentsGiveTheBranchCylinder) {
     const GeometryData cylinder = createCylinderGeometry(12, 2.0f, 0.1f);
     ASSERT_EQ(cylinder.positions.size(), 50u);

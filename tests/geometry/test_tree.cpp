@@ -1,5 +1,6 @@
 #include "geometry/tree.h"
 
+#include "geometry/primitives.h"
 #include "geometry/vector_expectations.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -86,6 +88,34 @@ TEST(CreateLSystemTreeGeometry, SingleSegmentRuleGivesOneSegmentAndOneLeaf) {
     EXPECT_EQ(tree.colors[kSegmentVertices], kLeafColor);
     // Leaf indices are offset past the segment's vertices.
     EXPECT_EQ(tree.indices[144], kSegmentVertices);
+}
+
+// The coarser branches use every third ring vertex of each segment (four sides), and the thickest segment's
+// square lies at most its stated error inside the twelve-sided polygon.
+TEST(CreateLSystemTree, CoarserBranchesOverTheTreesOwnVertices) {
+    // 32 segments in a row, the leaf after the last: segment s starts at vertex 50 s.
+    const LSystemTree tree = createLSystemTree("BB");
+    expectSameGeometry(tree.mesh, createLSystemTreeGeometry("BB"));
+    const struct {
+        std::uint32_t sides;
+        std::uint32_t step;
+        float halfCornerAngle;
+    } cases[] = {{4, 3, 0.7853982f}};
+    ASSERT_EQ(tree.coarserBranches.size(), std::size(cases));
+    for (std::size_t at = 0; at < std::size(cases); ++at) {
+        const CoarserBranches& branches = tree.coarserBranches[at];
+        EXPECT_EQ(branches.sides, cases[at].sides);
+        const std::vector<uint32_t> polygon = createCylinderIndices(12, cases[at].step);
+        ASSERT_EQ(branches.indices.size(), 32 * polygon.size()) << branches.sides;
+        for (const std::size_t segment : {std::size_t{0}, std::size_t{1}, std::size_t{31}}) {
+            for (std::size_t k = 0; k < polygon.size(); ++k) {
+                EXPECT_EQ(branches.indices[segment * polygon.size() + k], polygon[k] + segment * kSegmentVertices);
+            }
+        }
+        // Half way between two corners the first segment's surface lies 0.1 from its axis, the polygon's edge
+        // 0.1 cos(half the corner angle).
+        EXPECT_NEAR(branches.error, 0.1f * (1.0f - std::cos(cases[at].halfCornerAngle)), 1e-6f) << branches.sides;
+    }
 }
 
 // '+' turns towards -X; five nested turns reach 225 degrees, pointing down and towards +X.

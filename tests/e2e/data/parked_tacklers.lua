@@ -2,6 +2,8 @@
 -- being tackled. Each first steps two units towards the end zone, clear of a power-up in its row, then
 -- walks sideways far beyond the trees; a tackler that a power-up or another tackler blocks takes the
 -- other way. Every tackler reports the runner's position once a frame, and once that it has parked.
+-- Blocked means covering under a quarter of the ground its last velocity asked for: a fixed distance
+-- per frame would take a tackler slowing down near its target for a blocked one once frames are quick.
 local PARK_X = 45
 local MAX_SPEED = 30
 local BLOCKED_FRAMES = 3
@@ -9,6 +11,7 @@ local BLOCKED_FRAMES = 3
 local startZ = 0
 local targetX, targetZ = 0, 0
 local lastX, lastZ = nil, nil
+local lastSpeed = 0
 local stillFrames = 0
 local parked = false
 
@@ -22,9 +25,14 @@ local function towards(from, to)
     return math.max(-MAX_SPEED, math.min(MAX_SPEED, (to - from) * 4))
 end
 
+local function steer(vx, vz)
+    lastSpeed = math.abs(vx) + math.abs(vz)
+    set_enemy_position(vx, vz)
+end
+
 function Update_enemy(dt, playerX, playerZ, enemyX, enemyZ)
     print(string.format("runner %.3f %.3f dt %.4f", playerX, playerZ, dt))
-    local moved = lastX == nil or math.abs(enemyX - lastX) + math.abs(enemyZ - lastZ) > 0.02
+    local moved = lastX == nil or math.abs(enemyX - lastX) + math.abs(enemyZ - lastZ) > 0.25 * lastSpeed * dt
     lastX, lastZ = enemyX, enemyZ
     stillFrames = moved and 0 or stillFrames + 1
 
@@ -33,15 +41,15 @@ function Update_enemy(dt, playerX, playerZ, enemyX, enemyZ)
             targetZ = startZ + 2.5
             stillFrames = 0
         end
-        set_enemy_position(0, towards(enemyZ, targetZ))
+        steer(0, towards(enemyZ, targetZ))
     elseif math.abs(enemyX - targetX) > 0.5 and not parked then
         if stillFrames >= BLOCKED_FRAMES then
             targetX = -targetX
             stillFrames = 0
         end
-        set_enemy_position(towards(enemyX, targetX), towards(enemyZ, targetZ))
+        steer(towards(enemyX, targetX), towards(enemyZ, targetZ))
     else
-        set_enemy_position(0, 0)
+        steer(0, 0)
         if not parked then
             parked = true
             print("tackler parked")

@@ -18,6 +18,27 @@ struct TurtleState {
 // The string after five rewrites of "B" with 'B' -> rule.
 std::string rewriteLSystem(const std::string& rule);
 
+#include <cstdint>
+#include <vector>
+
+// The colour of the tree's leaves; every other vertex has the branches' colour.
+inline constexpr glm::vec3 kTreeLeafColor{0.0f, 0.6f, 0.0f};
+
 // The tree as one coloured mesh: a brown 12-sided cylinder per 'B', shrinking by 0.7 after each, and a
 // green sphere at the end of every segment that no further segment follows on its own branch.
 GeometryData createLSystemTreeGeometry(std::string rule);
+
+// The tree's branches drawn with fewer sides than twelve (every step-th vertex of each ring), over the tree
+// mesh's own vertices; they stray from the twelve-sided branches by at most error.
+struct CoarserBranches {
+    std::uint32_t sides = 0;
+    std::vector<std::uint32_t> indices;
+    float error = 0.0f;
+};
+
+// The tree's mesh, and its branches with four sides.
+struct LSystemTree {
+    GeometryData mesh;
+    std::vector<CoarserBranches> coarserBranches;
+};
+LSystemTree createLSystemTree(std::string rule);

@@ -1,5 +1,6 @@
 #pragma once
 // The one draw recipe: set, pipeline, three vertex streams, index buffer, indexed draw.
+#include "geometry/detail_levels.h"
 #include "geometry/geometry_data.h"
 
 #include <vulkan/vulkan.h>
@@ -11,6 +12,9 @@
 // colour array, not its own colour.
 void drawMesh(VkPipeline pipeline, const GpuGeometry& geometry, VkDescriptorSet descriptorSet,
               uint32_t instanceCount);
+// The same recipe drawing only one level's range of the mesh's indices, one instance.
+void drawMeshLevel(VkPipeline pipeline, const GpuGeometry& geometry, const DetailLevel& level,
+                   VkDescriptorSet descriptorSet);
 
 // The same mesh without colours, whose texture coordinates are the two floats each vertex reads from stream 2
 // when drawn with its colours: it draws the same picture, and its vertices can then be merged or reordered

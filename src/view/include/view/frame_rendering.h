@@ -10,8 +10,11 @@
 
 #include <vulkan/vulkan.h>
 
+#include <glm/mat4x4.hpp>
+
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -60,6 +63,10 @@ struct FrameRenderer {
     std::optional<ViewFrustum> view;
     std::array<bool, kTacklerCount> tacklerOutsideView{};
     std::array<bool, kPowerUpCount> powerUpOutsideView{};
+    // The detail level each tackler and power-up is drawn at, chosen with the block last written.
+    std::array<std::size_t, kTacklerCount> tacklerLevel{};
+    std::array<std::size_t, kPowerUpCount> powerUpLevel{};
+    glm::mat4 projection{1.0f};  // this frame's projection, which the trees' levels are chosen with
 };
 
 // Draws and presents one frame of state into the current swapchain, saving it as asked (a screenshot run's PPM,

@@ -3,6 +3,7 @@
 // Built once by the world creation, drawn every frame, released at shutdown.
 #include "game/game_objects.h"
 #include "geometry/bounding_sphere.h"
+#include "geometry/detail_levels.h"
 #include "geometry/geometry_data.h"
 #include "scene/drawable_binding.h"
 #include "scene/render_resources.h"
@@ -16,6 +17,7 @@
 struct SceneOptimisations {
     bool compactMeshes = true;  // upload the tree without its sub-pixel triangles, the face mask without duplicate vertices
     bool cullToView = true;     // skip tacklers, power-ups and trees wholly outside the view
+    bool chooseDetailLevels = true;  // draw tacklers, power-ups and trees coarser where a pixel cannot show the difference
 };
 
 // Owns every mesh and binding; destroyed, it releases the uniform buffers first, then the meshes (the sets go
@@ -38,6 +40,11 @@ struct SceneDrawables {
     BoundingSphere tacklerBounds;
     BoundingSphere powerUpBounds;
     BoundingSphere treeBounds;
+    // The ranges of those meshes' indices that can be drawn, finest first; only the full mesh when the
+    // optimisations choose no detail levels.
+    std::vector<DetailLevel> tacklerLevels;
+    std::vector<DetailLevel> powerUpLevels;
+    std::vector<DetailLevel> treeLevels;
 };
 
 // The face mask and the two field planes, with their buffers and sets; the mask's duplicate vertices are
@@ -45,6 +52,6 @@ struct SceneDrawables {
 void createFaceMaskAndFieldPlanes(SceneDrawables& scene, const RenderResources& resources,
                                   const SceneOptimisations& optimisations);
 // The tacklers' and power-ups' meshes with one buffer and set per instance, and the twenty trees; the
-// tree mesh is compacted first when the optimisations say so.
+// tree mesh is compacted first, and the three meshes get their coarser levels, when the optimisations say so.
 void createTacklerPowerUpAndTreeDrawables(SceneDrawables& scene, const RenderResources& resources,
                                           const SceneOptimisations& optimisations);
