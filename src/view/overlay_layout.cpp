@@ -4,6 +4,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
+#include <string>
+
 namespace {
 // Appends the glyph quads of one line, moved by offset, then scaled onto the window.
 void appendLine(GeometryData& mesh, const OverlayLine& line, glm::vec3 offset, OverlayScale scale) {
@@ -47,16 +50,20 @@ GeometryData overlayTextGeometry(const std::vector<OverlayLine>& lines, OverlayS
 }
 
 GeometryData overlayOutlineGeometry(const std::vector<OverlayLine>& lines, OverlayScale scale) {
+    // A space has no ink to outline; its eight copies would only be shaded for nothing, which on a machine
+    // of two cores is a large part of the frame (the start card is a third spaces).
+    constexpr glm::vec2 kDirections[] = {{-1.0f, -1.0f}, {0.0f, -1.0f}, {1.0f, -1.0f}, {-1.0f, 0.0f},
+                                         {1.0f, 0.0f},   {-1.0f, 1.0f}, {0.0f, 1.0f},  {1.0f, 1.0f}};
     GeometryData mesh;
     for (const OverlayLine& line : lines) {
-        for (int dy = -1; dy <= 1; ++dy) {
-            for (int dx = -1; dx <= 1; ++dx) {
-                if (dx != 0 || dy != 0) {
-                    const glm::vec3 offset(static_cast<float>(dx) * kOverlayOutlineOffset,
-                                           static_cast<float>(dy) * kOverlayOutlineOffset, kOverlayOutlineDepth);
-                    appendLine(mesh, line, offset, scale);
-                }
+        for (std::size_t start = line.text.find_first_not_of(' '); start != std::string::npos;) {
+            const std::size_t end = std::min(line.text.find(' ', start), line.text.size());
+            const OverlayLine word{line.text.substr(start, end - start),
+                                   line.x + kOverlayGlyphSize * static_cast<float>(start), line.y};
+            for (const glm::vec2 direction : kDirections) {
+                appendLine(mesh, word, glm::vec3(direction * kOverlayOutlineOffset, kOverlayOutlineDepth), scale);
             }
+            start = line.text.find_first_not_of(' ', end);
         }
     }
     return mesh;

@@ -103,7 +103,8 @@ TEST(OverlayLayout, EveryWindowShapeKeepsTheOverlaysProportionsInsideTheWindow) 
     }
 }
 
-// The outline is the words' quads once in each of the eight directions, between the words and the banner.
+// The outline is the words' quads once in each of the eight directions, between the words and the banner; a
+// space gets none, as it has no ink.
 TEST(OverlayLayout, TheOutlineSurroundsEveryGlyphJustBehindTheWords) {
     const std::vector<OverlayLine> word = {{"A", 0.0f, 0.0f}};
     const GeometryData outline = overlayOutlineGeometry(word, OverlayScale{});
@@ -121,5 +122,13 @@ TEST(OverlayLayout, TheOutlineSurroundsEveryGlyphJustBehindTheWords) {
     EXPECT_FLOAT_EQ(lowest.y, -0.05f - kOverlayOutlineOffset);
     EXPECT_FLOAT_EQ(highest.y, kOverlayOutlineOffset);
     EXPECT_EQ(outline.indices[6], 4u) << "each copy's quads index their own vertices";
+}
+
+TEST(OverlayLayout, SpacesGetNoOutlineAndTheWordsKeepTheirPlaces) {
+    const GeometryData spaced = overlayOutlineGeometry({{"  A B ", 0.1f, 0.2f}}, OverlayScale{});
+    const GeometryData alone = overlayOutlineGeometry(
+        {{"A", 0.1f + 2 * kOverlayGlyphSize, 0.2f}, {"B", 0.1f + 4 * kOverlayGlyphSize, 0.2f}}, OverlayScale{});
+    EXPECT_EQ(spaced.positions, alone.positions);
+    EXPECT_TRUE(overlayOutlineGeometry({{"   ", 0.0f, 0.0f}}, OverlayScale{}).positions.empty());
 }
 }  // namespace
