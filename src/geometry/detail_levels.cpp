@@ -1,5 +1,7 @@
 #include "geometry/detail_levels.h"
 
+#include "word_array_hash.h"
+
 #include <meshoptimizer.h>
 
 #include <algorithm>
@@ -23,23 +25,13 @@ constexpr float kErrorEstimateMargin = 1.5f;
 // A position as its bits, the way the simplifier tells positions apart.
 using PositionBits = std::array<std::uint32_t, 3>;
 
-struct PositionBitsHash {
-    std::size_t operator()(const PositionBits& bits) const {
-        std::size_t hash = 14695981039346656037ull;
-        for (std::uint32_t word : bits) {
-            hash = (hash ^ word) * 1099511628211ull;
-        }
-        return hash;
-    }
-};
-
 // The positions with every vertex that repeats an earlier one's moved by a few units in the last place, so
 // that the simplifier sees each edge where the attributes change (a colour region's outline, a hard edge) as
 // an open border, which it can be told to keep where it is; as a seam it would slide along it and move the
 // outline over the surface however small the geometric error.
 std::vector<glm::vec3> positionsWithSeamsAsBorders(const std::vector<glm::vec3>& positions) {
     std::vector<glm::vec3> apart = positions;
-    std::unordered_map<PositionBits, int, PositionBitsHash> timesSeen;
+    std::unordered_map<PositionBits, int, WordArrayHash<std::tuple_size_v<PositionBits>>> timesSeen;
     timesSeen.reserve(positions.size());
     for (glm::vec3& position : apart) {
         const PositionBits bits{std::bit_cast<std::uint32_t>(position.x), std::bit_cast<std::uint32_t>(position.y),

@@ -1,5 +1,7 @@
 #include "geometry/mesh_compaction.h"
 
+#include "word_array_hash.h"
+
 #include "core/log.h"
 
 #include <glm/common.hpp>
@@ -15,16 +17,6 @@ namespace {
 // Every attribute of one vertex as raw bits: position, colour, normal, texture coordinate. Absent arrays
 // leave zeros, the same for every vertex of the mesh.
 using VertexBits = std::array<std::uint32_t, 11>;
-
-struct VertexBitsHash {
-    std::size_t operator()(const VertexBits& bits) const {
-        std::size_t hash = 14695981039346656037ull;
-        for (std::uint32_t word : bits) {
-            hash = (hash ^ word) * 1099511628211ull;
-        }
-        return hash;
-    }
-};
 
 template <typename Vector>
 void putBits(VertexBits& bits, std::size_t& at, const Vector& value) {
@@ -147,7 +139,7 @@ GeometryData compactGeometry(const GeometryData& mesh, float smallestEdge,
     // (0 and -0 stay apart).
     GeometryData compacted;
     std::vector<std::uint32_t> newIndexOf(mesh.positions.size(), 0);
-    std::unordered_map<VertexBits, std::uint32_t, VertexBitsHash> firstWithBits;
+    std::unordered_map<VertexBits, std::uint32_t, WordArrayHash<std::tuple_size_v<VertexBits>>> firstWithBits;
     firstWithBits.reserve(static_cast<std::size_t>(std::count(used.begin(), used.end(), true)));
     for (std::size_t vertex = 0; vertex < mesh.positions.size(); ++vertex) {
         if (!used[vertex]) {
