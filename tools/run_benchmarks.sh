@@ -5,6 +5,11 @@ bin_dir="$1"
 results="$(dirname "$bin_dir")/bench-results"
 mkdir -p "$results"
 runtime_dir="$(mktemp -d)"; chmod 700 "$runtime_dir"; export XDG_RUNTIME_DIR="$runtime_dir"
+# The measured game reads no settings copies of the person running the benchmarks and writes nothing
+# into their home.
+bench_home="$(mktemp -d)"; export HOME="$bench_home"
+unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_STATE_HOME XDG_CACHE_HOME XDG_PICTURES_DIR
+trap 'rm -rf "$runtime_dir" "$bench_home"' EXIT
 cd "$bin_dir"
 shopt -s nullglob
 for program in ./bench_*; do
