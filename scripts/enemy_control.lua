@@ -62,7 +62,7 @@ local VELOCITY_SMOOTHING = 0.25   -- weight of the newest sample of the runner's
 
 local sqrt, sin, floor, abs, min, max = math.sqrt, math.sin, math.floor, math.abs, math.min, math.max
 
-local startX, startZ = 0, 0
+local startX = 0
 local zoneX, zoneZ = 0, 0         -- the centre of its zone after the snap
 local speedFactor, sightDistance, leadFactor = CHASE_SPEED, SIGHT_DISTANCE, 1
 local clock = nil                 -- seconds since the first update; nil before it
@@ -89,7 +89,7 @@ local function clamp(value, low, high)
 end
 
 function Init_enemy(x, z)
-    startX, startZ = x, z
+    startX = x
     zoneX = clamp((x - FORMATION_CENTRE_X) * ZONE_SPREAD, -ZONE_LIMIT_X, ZONE_LIMIT_X)
     zoneZ = z
     if z > FIRST_ROW_Z - ROW_SPACING / 2 then

@@ -111,10 +111,7 @@ std::string bestFileText(const BestRecord& best) {
     text << "# The best of every run of Fennick; the game rewrites this file when a best improves.\n[" << kSection
          << "]\n";
     if (best.touchdownCentiseconds) {
-        char seconds[32];
-        std::snprintf(seconds, sizeof(seconds), "%d.%02d", *best.touchdownCentiseconds / 100,
-                      *best.touchdownCentiseconds % 100);
-        text << kTouchdownKey << " = " << seconds << "\n";
+        text << kTouchdownKey << " = " << centisecondsText(*best.touchdownCentiseconds) << "\n";
     }
     if (best.longestGainYards) {
         text << kGainKey << " = " << *best.longestGainYards << "\n";

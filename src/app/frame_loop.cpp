@@ -166,7 +166,8 @@ FrameStatistics runFrames(FrameLoopParts parts, const FrameLoopOptions& options)
         if (countOutcomes(game.score, game.events) && parts.bestFile != nullptr) {
             writeBestFile(*parts.bestFile, game.score.best);
         }
-        if (parts.audio != nullptr) {
+        // A run without sound builds nothing for it.
+        if (parts.audio != nullptr && parts.audio->playing()) {
             parts.audio->hearFrame(heardFrameOf(game, deltaSeconds));
         }
         double acquireWaitSeconds = 0.0;

@@ -113,6 +113,5 @@ WavReadResult readWavFile(const std::string& path) {
     if (!contents.ok()) {
         return failure(contents.failure);
     }
-    const std::vector<uint8_t> bytes(contents.bytes.begin(), contents.bytes.end());
-    return readWavBytes(bytes);
+    return readWavBytes({reinterpret_cast<const uint8_t*>(contents.bytes.data()), contents.bytes.size()});
 }

@@ -12,6 +12,12 @@ int yardLineAt(glm::vec3 position) {
 
 int clockCentiseconds(float clockSeconds) { return static_cast<int>(std::lround(clockSeconds * 100.0f)); }
 
+std::string centisecondsText(int centiseconds) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%d.%02d", centiseconds / 100, centiseconds % 100);
+    return text;
+}
+
 void advancePlayClock(PlayState& play, float deltaSeconds) {
     if (play.firstOutcome == Outcome::None) {
         play.clockSeconds += deltaSeconds;
@@ -58,12 +64,8 @@ bool countOutcomes(RunScore& score, const GameEventList& events) {
 }
 
 std::string outcomeScoreLine(Outcome outcome, float clockSeconds, glm::vec3 runnerPosition) {
-    char line[64];
     if (outcome == Outcome::Touchdown) {
-        const int centiseconds = clockCentiseconds(clockSeconds);
-        std::snprintf(line, sizeof(line), "Touchdown in %d.%02d s", centiseconds / 100, centiseconds % 100);
-    } else {
-        std::snprintf(line, sizeof(line), "Tackled at the %d yard line", yardLineAt(runnerPosition));
+        return "Touchdown in " + centisecondsText(clockCentiseconds(clockSeconds)) + " s";
     }
-    return line;
+    return "Tackled at the " + std::to_string(yardLineAt(runnerPosition)) + " yard line";
 }

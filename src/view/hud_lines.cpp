@@ -1,6 +1,5 @@
 #include "view/hud_lines.h"
 
-#include <cstdio>
 
 namespace {
 constexpr const char* kPausedLine = "PAUSED";
@@ -42,10 +41,7 @@ std::string bestLine(const BestRecord& best) {
     if (!best.touchdownCentiseconds) {
         return "BEST -";
     }
-    char line[32];
-    std::snprintf(line, sizeof(line), "BEST %d.%02d", *best.touchdownCentiseconds / 100,
-                  *best.touchdownCentiseconds % 100);
-    return line;
+    return "BEST " + centisecondsText(*best.touchdownCentiseconds);
 }
 
 std::vector<OverlayLine> composeHudLines(const PlayState& play, const RunScore& score) {

@@ -18,6 +18,9 @@ int yardLineAt(glm::vec3 position);
 // The play clock in whole hundredths of a second, as it is shown and kept.
 int clockCentiseconds(float clockSeconds);
 
+// Hundredths of a second as they are written and shown: "12.34".
+std::string centisecondsText(int centiseconds);
+
 // Advances the play clock by one frame's game time until the play has its first outcome.
 void advancePlayClock(PlayState& play, float deltaSeconds);
 
