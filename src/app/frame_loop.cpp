@@ -103,7 +103,7 @@ bool swapchainReadyForFrame(FrameLoopParts& parts) {
         case SwapchainStep::Skip: return false;  // asked again before the next frame
         case SwapchainStep::Recreate:
             replaceSwapchain(vulkan, surface.capabilities, surface.extent, parts.depthTest);
-            followSwapchain(parts.renderer, vulkan.swapchainExtent, vulkan.swapchainImages);
+            followSwapchain(parts.renderer.setup, vulkan.swapchainExtent, vulkan.swapchainImages);
             break;
         case SwapchainStep::Draw: break;
     }

@@ -134,20 +134,16 @@ FrameRenderingSetup makeFrameRenderingSetup(GameRun& run, const Settings& settin
     setup.banners = &run.banners;
     setup.cullToView = optimisations.cullToView;
     setup.camera.fieldOfViewRadians = settings.camera.fovDegrees * kRadiansPerDegree;
-    // The swapchain's own size, which a full-screen window takes from the screen rather than the settings.
-    setup.camera.aspectRatio =
-        static_cast<float>(vulkan.swapchainExtent.width) / static_cast<float>(vulkan.swapchainExtent.height);
-    setup.overlay = overlayScaleFor(vulkan.swapchainExtent.width, vulkan.swapchainExtent.height);
     setup.camera.nearDistance = settings.camera.nearDistance;
     setup.camera.farDistance = settings.camera.farDistance;
     ScreenshotTarget& screenshot = setup.screenshot;
     screenshot.enabled = options.takeScreenshot;
     const std::string baseName = options.hasScreenshotName ? options.screenshotName : "screenshot";
     screenshot.baseName = options.takeScreenshot ? screenshotBaseNameFor(baseName, xdgFolders()) : baseName;
-    screenshot.swapchainImages = vulkan.swapchainImages;
-    screenshot.extent = vulkan.swapchainExtent;
     screenshot.format = vulkan.surfaceFormat.format;
     screenshot.device = vulkan.device;
     screenshot.physicalDevice = vulkan.physicalDevice;
+    // The swapchain's own size, which a full-screen window takes from the screen rather than the settings.
+    followSwapchain(setup, vulkan.swapchainExtent, vulkan.swapchainImages);
     return setup;
 }

@@ -190,8 +190,7 @@ void writePlayerPicture(FrameRenderer& renderer, MxtScreenshotCopy& copy) {
 
 }  // namespace
 
-void followSwapchain(FrameRenderer& renderer, VkExtent2D extent, std::vector<VkImage> images) {
-    FrameRenderingSetup& setup = renderer.setup;
+void followSwapchain(FrameRenderingSetup& setup, VkExtent2D extent, std::vector<VkImage> images) {
     setup.camera.aspectRatio = static_cast<float>(extent.width) / static_cast<float>(extent.height);
     setup.overlay = overlayScaleFor(extent.width, extent.height);
     setup.screenshot.extent = extent;

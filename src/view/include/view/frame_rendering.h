@@ -76,7 +76,7 @@ struct FrameRenderer {
 double renderFrame(FrameRenderer& renderer, const DrawnState& state, std::int64_t elapsedMilliseconds);
 // The camera's aspect ratio, the overlay's scale and the screenshot target follow a new swapchain of this extent
 // and images.
-void followSwapchain(FrameRenderer& renderer, VkExtent2D extent, std::vector<VkImage> images);
+void followSwapchain(FrameRenderingSetup& setup, VkExtent2D extent, std::vector<VkImage> images);
 // Gives every tackler and power-up the block of its starting place before the first frame, so that the
 // ones whose turn to be updated has not come yet are drawn where they stand rather than not at all.
 void writeStartingInstanceBlocks(FrameRenderer& renderer, const DrawnState& state,
